@@ -1,0 +1,122 @@
+// The automation interface, for tests: it answers message boxes and file choosers,
+// works dialogs through their real controls, sends input through the real event path,
+// sets the clock and records what each paint drew. Not part of the program's API.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win16.h"
+
+namespace automation {
+
+// Modifier bits for keys and clicks.
+constexpr unsigned kShift = 1, kControl = 2, kAlt = 4;
+
+// The clock behind GetCalendarTime.
+void SetClock(LONG seconds);
+void AdvanceClock(LONG seconds);
+void UseRealClock();
+
+// Runs the desktop's event processing for about this long (0: what is pending now),
+// so posted messages, timers, paints and bus calls are delivered to the program.
+void ProcessEvents(int milliseconds = 0);
+
+// Message boxes. Each box takes the next queued answer; with none queued it takes its
+// default button. Every box is recorded.
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+    int answer;
+};
+void AnswerMessageBoxes(std::vector<int> answers);
+const std::vector<MessageBoxRecord>& MessageBoxes();
+void ClearMessageBoxes();
+
+// File choosers. Each takes the next queued answer (a path, or nullopt for Cancel);
+// with none queued it is cancelled. Every chooser is recorded.
+struct FileDialogRecord {
+    HWND owner;
+    std::string title;
+    std::string initialFile;
+    std::vector<std::string> filters;  // the (description, pattern) texts in order
+    DWORD filterIndex;
+    DWORD flags;
+    std::string defaultExtension;
+    std::optional<std::string> answer;
+};
+void AnswerFileDialogs(std::vector<std::optional<std::string>> answers);
+const std::vector<FileDialogRecord>& FileDialogs();
+void ClearFileDialogs();
+
+// Modal dialogs: each handler runs once, inside the next dialog's modal loop after the
+// dialog has shown and its initialisation is done. A dialog with no handler waiting is
+// cancelled as Escape would.
+void OnNextDialog(std::function<void(HWND dialog)> handler);
+
+// Input through the real controls and the real event path.
+void TypeText(HWND control, const std::string& text);  // key by key
+void PasteText(HWND control, const std::string& text);  // through the clipboard
+void Click(HWND window, int x = -1, int y = -1);  // -1: the middle of the window
+void DoubleClick(HWND window, int x, int y);    // client coordinates
+void PressKey(HWND window, int virtualKey, unsigned modifiers = 0);
+void TypeChar(HWND window, char c, unsigned modifiers = 0);
+void ResizeClient(HWND window, int width, int height);
+void MoveTo(HWND window, int x, int y);
+void Minimize(HWND window);
+void Maximize(HWND window);
+void Restore(HWND window);
+void Uncover(HWND window);  // as if another window had covered all of it and gone
+
+// Paints: every BeginPaint..EndPaint of a window, with what it drew.
+struct DrawTextRecord {
+    std::string text;
+    RECT rect;
+    UINT format;
+    int fontHeight;  // the cell height asked of CreateFont, 0 for the default font
+    int fontWeight;
+};
+struct PaintRecord {
+    HWND hwnd;
+    RECT invalid;  // bounding rectangle of the region painted
+    BOOL erased;
+    std::vector<DrawTextRecord> texts;
+};
+const std::vector<PaintRecord>& Paints();
+void ClearPaints();
+
+// State the desktop shows, read back.
+struct TimerRecordInfo {
+    UINT id;
+    UINT interval;
+};
+std::vector<TimerRecordInfo> Timers(HWND window);
+bool IsTopmost(HWND window);
+bool IsShown(HWND window);
+std::vector<std::string> MenuTexts(HWND window);  // the menu bar's top-level texts
+HWND ActiveModal();  // the open dialog or message box, if any
+
+// Programs started by WinExec: the argument vectors, as they were started.
+const std::vector<std::vector<std::string>>& StartedPrograms();
+void ClearStartedPrograms();
+
+// Help requests seen by WinHelp.
+struct HelpRecord {
+    std::string file;
+    UINT command;
+    std::string key;
+};
+const std::vector<HelpRecord>& HelpRequests();
+
+// The end of the desktop session as the session manager asks it; returns whether the
+// program allowed it.
+bool QueryEndSession();
+
+// The bytes the desktop clipboard holds under a format name ("text/plain", "Link").
+std::optional<std::string> ClipboardData(const std::string& mimeOrName);
+
+}  // namespace automation

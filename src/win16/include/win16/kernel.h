@@ -1,0 +1,61 @@
+// Files, starting programs, global memory, the module, strings and the clock.
+#pragma once
+
+#include "win16/types.h"
+
+// OpenFile modes.
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_CREATE 0x1000
+#define OF_EXIST 0x4000
+#define HFILE_ERROR (-1)
+
+#define OFS_MAXPATHNAME 260
+
+typedef struct tagOFSTRUCT {
+    BYTE cBytes;
+    BYTE fFixedDisk;
+    WORD nErrCode;  // errno of a failed open
+    char szPathName[OFS_MAXPATHNAME];
+} OFSTRUCT, *LPOFSTRUCT;
+
+HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+UINT _lwrite(HFILE file, const void* buffer, UINT count);
+LONG _llseek(HFILE file, LONG offset, int origin);
+HFILE _lclose(HFILE file);
+
+// Starting programs. "CALC.EXE" starts the desktop's calculator and "NOTEPAD <path>"
+// its text editor; the path reaches it as one argument, never through a shell.
+UINT WinExec(LPCSTR commandLine, UINT cmdShow);
+
+// Global memory.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_DDESHARE 0x2000
+HGLOBAL GlobalAlloc(UINT flags, DWORD size);
+LPVOID GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+HGLOBAL GlobalFree(HGLOBAL mem);
+DWORD GlobalSize(HGLOBAL mem);
+
+// The module.
+int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size);
+
+// Strings in the ANSI code page.
+int lstrlen(LPCSTR s);
+LPSTR lstrcpy(LPSTR dst, LPCSTR src);
+LPSTR lstrcat(LPSTR dst, LPCSTR src);
+int lstrcmpi(LPCSTR a, LPCSTR b);
+int wsprintf(LPSTR buffer, LPCSTR format, ...);
+
+// The calendar clock: whole seconds since the epoch. The program reads the clock only
+// here; tests set it through the automation interface.
+LONG GetCalendarTime(void);

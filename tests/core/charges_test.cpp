@@ -1,0 +1,187 @@
+#include "core/charges.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "core/timer_record.h"
+#include "win16/automation.h"
+
+namespace {
+
+class ChargesTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitTimerRecord(); }
+    void TearDown() override { automation::UseRealClock(); }
+};
+
+std::string Elapsed(LONG s) {
+    char buf[ELAPSED_TEXT_SIZE];
+    FormatElapsed(s, buf, sizeof buf);
+    return buf;
+}
+
+std::string Amount(double v) {
+    char buf[MONEY_TEXT_SIZE];
+    FormatAmount(buf, sizeof buf, v);
+    return buf;
+}
+
+std::string WindowAmount(double v, int width, BOOL addIn) {
+    char buf[MONEY_TEXT_SIZE];
+    FormatWindowAmount(buf, sizeof buf, v, width, addIn);
+    return buf;
+}
+
+std::string LogTotal(double v) {
+    char buf[MONEY_TEXT_SIZE];
+    FormatLogTotal(buf, sizeof buf, v);
+    return buf;
+}
+
+TEST_F(ChargesTest, CostIsRoundedUpToTheCent) {
+    struct Case {
+        double rate;
+        LONG seconds;
+        double cost;
+    };
+    const Case cases[] = {
+        {60, 1, 0.02},    {10, 1, 0.01},         {36, 1, 0.01},    {36, 100, 1.00},      {45, 3600, 45.00},
+        {100, 3725, 103.48}, {0, 3600, 0.0},     {60, 0, 0.0},     {60, -65, -1.08},     {0.01, 1, 0.01},
+        {100, INT_MAX, 59652323.53}, {1e-300, 1, 0.01},
+    };
+    for (const Case& c : cases) {
+        Timer.HourlyRate = c.rate;
+        EXPECT_DOUBLE_EQ(TimeCost(c.seconds), c.cost) << c.rate << "/h for " << c.seconds << " s";
+    }
+}
+
+TEST_F(ChargesTest, AnyPositiveRateChargesAtLeastACentForOneSecond) {
+    for (double rate : {0.0001, 0.5, 1.0, 35.99, 1000.0}) {
+        Timer.HourlyRate = rate;
+        EXPECT_GE(TimeCost(1), 0.01) << rate;
+    }
+}
+
+TEST_F(ChargesTest, TotalAddsTheUnroundedAddIn) {
+    Timer.HourlyRate = 100;
+    Timer.AddIn = 2.5;
+    EXPECT_DOUBLE_EQ(TotalCharge(3725), 105.98);
+    Timer.AddIn = 0.001;
+    EXPECT_DOUBLE_EQ(TotalCharge(0), 0.001);
+}
+
+TEST_F(ChargesTest, ElapsedTextKeepsSignsAndUnboundedHours) {
+    struct Case {
+        LONG seconds;
+        const char* text;
+    };
+    const Case cases[] = {{0, "00:00:00"},       {3725, "01:02:05"},        {360000, "100:00:00"},
+                          {INT_MAX, "596523:14:07"}, {-65, "00:-1:-5"},    {-3600, "-1:00:00"},
+                          {INT_MIN, "-596523:-14:-8"}, {59, "00:00:59"}};
+    for (const Case& c : cases) EXPECT_EQ(Elapsed(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(ChargesTest, FieldWidthFollowsTheTotal) {
+    struct Case {
+        double total;
+        int width;
+    };
+    const Case cases[] = {{-5, 4},       {0, 4},    {9.999, 4},  {9.99999999, 4}, {10.0, 5}, {99.99, 5},
+                          {100.0, 6},    {999.99, 6}, {1000.0, 7}, {12345.67, 7}};
+    for (const Case& c : cases) EXPECT_EQ(MoneyFieldWidth(c.total), c.width) << c.total;
+}
+
+TEST_F(ChargesTest, MoneyTextsRoundHalfToEvenAndNeverCut) {
+    EXPECT_EQ(Amount(0.0), "  0.00");
+    EXPECT_EQ(Amount(5.5), "  5.50");
+    EXPECT_EQ(Amount(0.125), "  0.12");  // an exact tie goes to the even digit
+    EXPECT_EQ(Amount(0.375), "  0.38");
+    EXPECT_EQ(Amount(1234.5), "1234.50");
+    EXPECT_EQ(Amount(-1.08), " -1.08");
+    EXPECT_EQ(Amount(1e300).size(), 301u + 3u);  // whole, however large
+
+    EXPECT_EQ(WindowAmount(103.48, 6, FALSE), "$103.48");
+    EXPECT_EQ(WindowAmount(0.0, 6, TRUE), "+$  0.00");
+    EXPECT_EQ(WindowAmount(9.999, 4, FALSE), "$10.00");  // longer than its width, printed whole
+    EXPECT_EQ(WindowAmount(12345.67, 7, FALSE), "$12345.67");
+    EXPECT_EQ(WindowAmount(5.0, 7, TRUE), "+$   5.00");
+
+    EXPECT_EQ(LogTotal(0.0), "0.00");
+    EXPECT_EQ(LogTotal(105.98), "105.98");
+    EXPECT_EQ(LogTotal(-1.08), "-1.08");
+}
+
+TEST_F(ChargesTest, StartPutsInitialValueOnlyIntoAZeroAddIn) {
+    Timer.InitialValue = 5.0;
+    automation::SetClock(1000);
+    StartTiming();
+    EXPECT_EQ(Timer.AddIn, 5.0);
+    EXPECT_EQ(Timer.StartTime, 1000);
+    EXPECT_EQ(Timer.Running, 1);
+    StopTiming();
+    Timer.AddIn = 2.5;
+    StartTiming();
+    EXPECT_EQ(Timer.AddIn, 2.5);
+    StopTiming();
+    Timer.AddIn = -0.0;  // minus zero counts as zero
+    StartTiming();
+    EXPECT_EQ(Timer.AddIn, 5.0);
+}
+
+TEST_F(ChargesTest, StartStopStartAccumulatesOnTheCalendarClock) {
+    automation::SetClock(1000);
+    StartTiming();
+    automation::SetClock(1090);
+    StopTiming();
+    EXPECT_EQ(Timer.Elapsed, 90);
+    EXPECT_EQ(Timer.Running, 0);
+    EXPECT_EQ(Timer.StartTime, 1000);  // kept, unused while stopped
+    automation::SetClock(1500);
+    EXPECT_EQ(CurrentSeconds(), 90);  // a stopped timer does not count
+    automation::SetClock(2000);
+    StartTiming();
+    automation::SetClock(2030);
+    EXPECT_EQ(CurrentSeconds(), 120);
+    automation::SetClock(2040);
+    StopTiming();
+    EXPECT_EQ(Timer.Elapsed, 130);
+}
+
+TEST_F(ChargesTest, SecondsWrapInThirtyTwoBits) {
+    automation::SetClock(INT_MIN + 5);
+    Timer.StartTime = INT_MAX - 4;
+    Timer.Elapsed = 0;
+    Timer.Running = 1;
+    EXPECT_EQ(CurrentSeconds(), 10);
+    Timer.Elapsed = INT_MAX;
+    EXPECT_EQ(CurrentSeconds(), INT_MIN + 9);
+    StopTiming();
+    EXPECT_EQ(Timer.Elapsed, INT_MIN + 9);
+}
+
+TEST_F(ChargesTest, OnlyRunningOneCountsTheClock) {
+    automation::SetClock(5000);
+    Timer.StartTime = 1000;
+    Timer.Elapsed = 7;
+    for (LONG running : {0, 2, -1, 0x10001}) {
+        Timer.Running = running;
+        EXPECT_EQ(CurrentSeconds(), 7) << running;
+    }
+    Timer.Running = 1;
+    EXPECT_EQ(CurrentSeconds(), 4007);
+}
+
+TEST_F(ChargesTest, ClockSetBackGivesNegativeFigures) {
+    Timer.HourlyRate = 60;
+    automation::SetClock(1000);
+    Timer.StartTime = 1065;
+    Timer.Running = 1;
+    LONG s = CurrentSeconds();
+    EXPECT_EQ(s, -65);
+    EXPECT_EQ(Elapsed(s), "00:-1:-5");
+    EXPECT_DOUBLE_EQ(TimeCost(s), -1.08);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "core/timer_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct FieldOffset {
+    const char* name;
+    size_t offset;
+};
+
+TEST(TimerRecordImage, FieldsStandAtTheirFileOffsets) {
+    const FieldOffset fields[] = {
+        {"Frequency", offsetof(TimerRecord, Frequency)}, {"HourlyRate", offsetof(TimerRecord, HourlyRate)},
+        {"InitialValue", offsetof(TimerRecord, InitialValue)}, {"StartTime", offsetof(TimerRecord, StartTime)},
+        {"Elapsed", offsetof(TimerRecord, Elapsed)}, {"AddIn", offsetof(TimerRecord, AddIn)},
+        {"Running", offsetof(TimerRecord, Running)}, {"WindowX", offsetof(TimerRecord, WindowX)},
+        {"WindowY", offsetof(TimerRecord, WindowY)}, {"WindowWidth", offsetof(TimerRecord, WindowWidth)},
+        {"WindowHeight", offsetof(TimerRecord, WindowHeight)}, {"ShowCommand", offsetof(TimerRecord, ShowCommand)},
+        {"LoggingOn", offsetof(TimerRecord, LoggingOn)}, {"AlwaysOnTop", offsetof(TimerRecord, AlwaysOnTop)},
+        {"ResetLogOnReset", offsetof(TimerRecord, ResetLogOnReset)},
+        {"CopySelection", offsetof(TimerRecord, CopySelection)}, {"Title", offsetof(TimerRecord, Title)},
+        {"LogFileName", offsetof(TimerRecord, LogFileName)}, {"Task", offsetof(TimerRecord, Task)},
+    };
+    const size_t expected[] = {0, 4, 12, 20, 24, 28, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 156, 456};
+    for (size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(fields[i].offset, expected[i]) << fields[i].name;
+    EXPECT_EQ(sizeof(TimerRecord), 656u);
+}
+
+TEST(TimerRecordImage, IsLittleEndianWithUnalignedDoubles) {
+    InitTimerRecord();
+    Timer.Frequency = 0x01020304;
+    Timer.HourlyRate = 1.5;  // 0x3FF8000000000000
+    unsigned char image[TIMER_RECORD_SIZE];
+    std::memcpy(image, &Timer, sizeof image);
+    EXPECT_EQ(image[0], 0x04);
+    EXPECT_EQ(image[3], 0x01);
+    const unsigned char rate[8] = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+    EXPECT_EQ(std::memcmp(image + 4, rate, 8), 0);
+}
+
+TEST(TimerRecordImage, RoundTripKeepsEveryByteIncludingGarbageAfterNul) {
+    unsigned char image[TIMER_RECORD_SIZE];
+    for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<unsigned char>(i * 37 + 11);
+    image[76 + 3] = 0;   // Title "xyz" then garbage
+    image[456 + 0] = 0;  // empty Task then garbage
+    std::memcpy(&Timer, image, sizeof image);
+    EXPECT_EQ(std::strlen(Timer.Title), 3u);
+    EXPECT_EQ(Timer.Task[0], '\0');
+    unsigned char back[TIMER_RECORD_SIZE];
+    std::memcpy(back, &Timer, sizeof back);
+    EXPECT_EQ(std::memcmp(image, back, sizeof image), 0);
+}
+
+TEST(TimerRecordDefaults, NewTimerIsZeroButForFrequency) {
+    std::memset(&Timer, 0xAB, sizeof Timer);
+    InitTimerRecord();
+    EXPECT_EQ(Timer.Frequency, 100);
+    EXPECT_EQ(TickInterval(), 1000);
+    EXPECT_EQ(Timer.HourlyRate, 0.0);
+    EXPECT_EQ(Timer.InitialValue, 0.0);
+    EXPECT_EQ(Timer.AddIn, 0.0);
+    EXPECT_EQ(Timer.Elapsed, 0);
+    EXPECT_EQ(Timer.Running, 0);
+    EXPECT_EQ(Timer.CopySelection, 0);
+    EXPECT_EQ(Timer.ShowCommand, 0);
+    EXPECT_EQ(Timer.AlwaysOnTop, 0);
+    // Everything past the counters is zero bytes, text fields included.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&Timer);
+    for (size_t i = 40; i < TIMER_RECORD_SIZE; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+}
+
+TEST(TimerRecordDefaults, ResetCountersKeepsSettings) {
+    InitTimerRecord();
+    Timer.HourlyRate = 45;
+    std::strcpy(Timer.Title, "Design");
+    Timer.StartTime = 99;
+    Timer.Elapsed = 7;
+    Timer.AddIn = 2.5;
+    Timer.Running = 1;
+    Timer.WindowX = 12;
+    ResetCounters();
+    EXPECT_EQ(Timer.StartTime, 0);
+    EXPECT_EQ(Timer.Elapsed, 0);
+    EXPECT_EQ(Timer.AddIn, 0.0);
+    EXPECT_EQ(Timer.Running, 0);
+    EXPECT_EQ(Timer.HourlyRate, 45);
+    EXPECT_STREQ(Timer.Title, "Design");
+    EXPECT_EQ(Timer.WindowX, 12);
+}
+
+TEST(TickIntervalTest, TakesLowSixteenBitsOfTenTimesFrequency) {
+    struct Case {
+        LONG frequency;
+        WORD interval;
+    };
+    const Case cases[] = {{100, 1000}, {6553, 65530}, {6554, 4}, {0, 0}, {-1, 65526}, {-6554, 65532},
+                          {INT32_MAX, static_cast<WORD>(0xFFF6)}, {INT32_MIN, 0}};
+    InitTimerRecord();
+    for (const Case& c : cases) {
+        Timer.Frequency = c.frequency;
+        EXPECT_EQ(TickInterval(), c.interval) << "Frequency " << c.frequency;
+    }
+}
+
+TEST(RunningFlag, OnlyOneInAllBitsCountsAsRunning) {
+    const LONG values[] = {0, 1, 2, -1, 0x10001, 0x100};
+    for (LONG v : values) {
+        Timer.Running = v;
+        EXPECT_EQ(IsRunning(), v == 1) << v;
+    }
+}
+
+}  // namespace
