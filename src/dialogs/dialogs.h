@@ -1,0 +1,18 @@
+// The dialogs of the timer, each run by its opener over the owner window, and the
+// clipboard copy.
+#pragma once
+
+#include "win16.h"
+
+int RunDialog(HWND owner, LPCSTR templateName, DLGPROC proc);  // the one way every dialog is run
+
+int RunRateDialog(HWND owner);
+int RunFrequencyDialog(HWND owner);
+int RunAddInDialog(HWND owner);
+int RunTaskDialog(HWND owner);
+int RunCopySetupDialog(HWND owner);
+int RunAboutBox(HWND owner);
+
+void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
+void CopyToClipboard(HWND owner);
+void LoadAppNameAndVersion(void);
