@@ -504,4 +504,12 @@ TEST_F(ServedTimerTest, AClientThatVanishesInTheMiddleOfALinkIsForgotten) {
     EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
 }
 
+// Without a session bus DDEML refuses the instance; the timer goes on unserved.
+TEST(NoBusTest, TheTimerRunsUnservedAndShutsDownCleanly) {
+    CommandResult run = RunWhileServing(
+        {"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", TIMER_PEER, "server", "/tmp/work/job.kbx"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "unserved\n");
+}
+
 }  // namespace

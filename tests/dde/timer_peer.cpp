@@ -1,8 +1,9 @@
 // A second party for the server's tests, run as a child process.
 //   timer_peer server PATH         another running copy serving the timer file PATH
 //   timer_peer client TOPIC ITEM   a client holding a hot link on KBX!TOPIC!ITEM
-// Each prints one line when it is set up and serves until its stdin closes; the
-// client prints "ITEM DATA" for each advise.
+// Each prints one line when it is set up ("ready", "unserved" when DDEML refused the
+// server, "linked") and runs until its stdin closes; the client prints "ITEM DATA"
+// for each advise.
 #include <poll.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ int Serve(const char* path) {
     InitTimerRecord();
     strncpy(CurrentPath, path, sizeof CurrentPath - 1);
     RegisterTimerTopic(NULL);
-    printf("ready\n");
+    printf(DdeInstanceId ? "ready\n" : "unserved\n");
     fflush(stdout);
     while (StdinOpen()) automation::ProcessEvents(20);
     ShutdownDde();
