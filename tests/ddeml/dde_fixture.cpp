@@ -1,5 +1,6 @@
 #include "dde_fixture.h"
 
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -199,7 +200,9 @@ BusClient::~BusClient() { QDBusConnection::disconnectFromBus(name_); }
 QDBusMessage BusClient::Call(const QString& destination, const QString& member, const QList<QVariant>& args) {
     QDBusMessage call = QDBusMessage::createMethodCall(destination, "/org/kobaltix/DDE", "org.kobaltix.DDE", member);
     call.setArguments(args);
-    return connection_.call(call, QDBus::BlockWithGui, 5000);
+    QDBusMessage reply = connection_.call(call, QDBus::BlockWithGui, 5000);
+    if (!reply.service().isEmpty() && !servers_.contains(reply.service())) servers_.append(reply.service());
+    return reply;
 }
 
 qulonglong BusClient::Connect(const QString& destination, const QString& topic) {
@@ -207,7 +210,14 @@ qulonglong BusClient::Connect(const QString& destination, const QString& topic) 
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().at(0).toULongLong() : 0;
 }
 
+void BusClient::Broadcast(const QString& member, const QList<QVariant>& args) {
+    QDBusMessage signal = QDBusMessage::createSignal("/org/kobaltix/DDE", "org.kobaltix.DDE", member);
+    signal.setArguments(args);
+    connection_.send(signal);
+}
+
 void BusClient::onSignal(const QDBusMessage& message) {
+    if (!servers_.contains(message.service())) return;
     received.push_back(Signal{message.member(), message.service(), message.arguments()});
 }
 
@@ -255,6 +265,8 @@ void Process::Kill() {
     process_.kill();
     process_.waitForFinished(5000);
 }
+
+void Process::Signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
 
 QString PeerProgram() { return QStringLiteral(DDE_PEER_PROGRAM); }
 

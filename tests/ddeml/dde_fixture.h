@@ -101,13 +101,15 @@ public:
     // The conversation number, or 0 when the connect failed.
     qulonglong Connect(const QString& destination, const QString& topic);
     QString UniqueName() const { return connection_.baseService(); }
+    // A signal to everyone who listens, as anyone on the bus may send.
+    void Broadcast(const QString& member, const QList<QVariant>& args);
 
     struct Signal {
         QString member;
         QString sender;
         QList<QVariant> args;
     };
-    std::vector<Signal> received;
+    std::vector<Signal> received;  // from the servers it has called; other tests on the bus broadcast too
 
 public slots:
     void onSignal(const QDBusMessage& message);
@@ -115,6 +117,7 @@ public slots:
 private:
     QString name_;
     QDBusConnection connection_;
+    QStringList servers_;
 };
 
 // Another process on the bus: tests/ddeml/peer.cpp, or kbx-dde.
@@ -127,6 +130,7 @@ public:
     bool WaitForExit(int ms = 10000);
     void Write(const std::string& line);
     void Kill();
+    void Signal(int number);
     int ExitCode() const { return process_.exitCode(); }
     std::string Output() const { return output_; }
     std::string Errors() const { return errors_; }
