@@ -11,22 +11,8 @@
 #include "qt/application.h"
 #include "user/modal.h"
 
-namespace win16 {
-// Bound to the window core's modal loop wherever that is linked in, as in the program.
-// TODO(kernel): make this an ordinary call once the window core has landed on main.
-void RunModalLoop(HWND owner, const std::function<bool()>& done) __attribute__((weak));
-}  // namespace win16
-
 namespace win16::qt {
 namespace {
-
-void WaitUntil(HWND owner, const std::function<bool()>& done) {
-    if (&RunModalLoop) {
-        RunModalLoop(owner, done);
-        return;
-    }
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 // Windows patterns ("*.KBX;*.TXT") as the dialog's globs: matched without regard to
 // case, and "*.*" for every name, dotted or not.
@@ -114,7 +100,7 @@ std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser)
     EnsureApplication();
     ChooserDialog dialog(chooser);
     dialog.show();
-    WaitUntil(owner, [&] { return dialog.Finished(); });
+    RunModalLoop(owner, [&] { return dialog.Finished(); });
     return dialog.Result();
 }
 
