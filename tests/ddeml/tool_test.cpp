@@ -90,20 +90,20 @@ TEST_F(Tool, WithoutASessionBusSaysSo) {
 TEST_F(Tool, AdvisePrintsEachUpdateOnALine) {
     struct Case {
         QStringList options;
-        size_t requests;  // a warm link asks for each announced value
-    } cases[] = {{{}, 0}, {{"--warm"}, 2}};
+        std::string output;
+    } cases[] = {{{}, "103.48\n104.00\n"}, {{"--warm"}, "Total\nTotal\n"}};
     for (const Case& c : cases) {
         server.log.clear();
         auto tool = Start(QStringList{"advise", s, "Sheet1", "Total", "--count", "2"} + c.options);
         ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();
         PostAdvise("Total");
-        ASSERT_TRUE(tool->WaitForOutput("103.48\n")) << tool->Errors();
+        ASSERT_TRUE(tool->WaitForOutput("\n")) << tool->Errors();
         server.values["Total"] = "104.00";
         PostAdvise("Total");
+        PostAdvise("Total");  // one more than asked for: not printed
         ASSERT_TRUE(tool->WaitForExit()) << tool->Errors();
         EXPECT_EQ(tool->ExitCode(), 0) << tool->Errors();
-        EXPECT_EQ(tool->Output(), "103.48\n104.00\n");
-        EXPECT_EQ(server.Count(XTYP_REQUEST), c.requests);
+        EXPECT_EQ(tool->Output(), c.output);
         EXPECT_EQ(server.Count(XTYP_ADVSTOP), 1u);
         ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_DISCONNECT) == 1; }));
         server.values["Total"] = "103.48";

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +21,7 @@ constexpr DWORD kTimeout = 5000;  // milliseconds for each answer
 struct AdviseLink {
     HCONV conv = 0;
     HSZ item = 0;
+    std::string name;
     UINT format = CF_TEXT;
     long remaining = 0;  // updates still wanted, 0 for no end
     bool finished = false;
@@ -61,11 +61,13 @@ int Fail(const std::string& message, int status) {
 int Broken(const std::string& what) {
     UINT error = DdeGetLastError(instance);
     switch (error) {
-        case DMLERR_NO_CONV_ESTABLISHED: return Fail(what + ": the server has gone", kFailed);
+        case DMLERR_NO_CONV_ESTABLISHED:
+            return Fail(what + ": the server has gone", kFailed);
         case DMLERR_DATAACKTIMEOUT:
         case DMLERR_ADVACKTIMEOUT:
         case DMLERR_EXECACKTIMEOUT:
-        case DMLERR_POKEACKTIMEOUT: return Fail(what + ": the server did not answer in time", kFailed);
+        case DMLERR_POKEACKTIMEOUT:
+            return Fail(what + ": the server did not answer in time", kFailed);
         default: {
             char code[16];
             std::snprintf(code, sizeof code, "0x%04X", error);
@@ -125,31 +127,17 @@ void Counted() {
     if (advised.remaining > 0 && --advised.remaining == 0) Finish(kOk);
 }
 
-// A warm advised only announces the change; the value is asked for once the callback
-// has returned.
-void RequestAnnounced() {
-    if (!advised.conv || advised.finished) return;
-    HDDEDATA data =
-        DdeClientTransaction(nullptr, 0, advised.conv, advised.item, advised.format, XTYP_REQUEST, kTimeout, nullptr);
-    if (!data) {
-        Finish(Broken("request"));
-        return;
-    }
-    Print(data, advised.format);
-    DdeFreeDataHandle(data);
-    Counted();
-}
-
 HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV conv, HSZ, HSZ, HDDEDATA data, DWORD, DWORD) {
     if (conv != advised.conv || advised.conv == 0) return 0;
     if (type == XTYP_ADVDATA) {
         if (advised.finished) return DDE_FACK;
         if (data) {
             Print(data, format);
-            Counted();
         } else {
-            QTimer::singleShot(0, RequestAnnounced);
+            std::printf("%s\n", advised.name.c_str());  // a warm link only says that the item changed
+            std::fflush(stdout);
         }
+        Counted();
         return DDE_FACK;
     }
     if (type == XTYP_DISCONNECT) {
@@ -221,7 +209,8 @@ int Advise(const Target& target, bool warm, long count) {
     if (!session.Start()) return NoBus();
     HCONV conv = Connect(session, target);
     if (!conv) return NoServer(target);
-    advised = AdviseLink{conv, session.String(target.item), FormatNumber(target.format), count, false, kOk};
+    advised =
+        AdviseLink{conv, session.String(target.item), target.item, FormatNumber(target.format), count, false, kOk};
     UINT type = XTYP_ADVSTART | (warm ? XTYPF_NODATA : 0);
     if (!DdeClientTransaction(nullptr, 0, conv, advised.item, advised.format, type, kTimeout, nullptr)) {
         advised.conv = 0;

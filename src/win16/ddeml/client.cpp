@@ -159,22 +159,32 @@ HCONV ConnectFirst(DWORD instance, HSZ service, HSZ topic) {
 
 UINT ErrorOf(Fault fault, UINT type) {
     switch (fault) {
-        case Fault::None: return DMLERR_NO_ERROR;
+        case Fault::None:
+            return DMLERR_NO_ERROR;
         case Fault::Refused:
         case Fault::NoData:
-        case Fault::NotProcessed: return DMLERR_NOTPROCESSED;
+        case Fault::NotProcessed:
+            return DMLERR_NOTPROCESSED;
         case Fault::NoConversation:
-        case Fault::NoServer: return DMLERR_NO_CONV_ESTABLISHED;
-        case Fault::LimitExceeded: return DMLERR_LOW_MEMORY;
+        case Fault::NoServer:
+            return DMLERR_NO_CONV_ESTABLISHED;
+        case Fault::LimitExceeded:
+            return DMLERR_LOW_MEMORY;
         case Fault::Timeout:
             switch (type) {
-                case XTYP_REQUEST: return DMLERR_DATAACKTIMEOUT;
-                case XTYP_ADVSTART: return DMLERR_ADVACKTIMEOUT;
-                case XTYP_ADVSTOP: return DMLERR_UNADVACKTIMEOUT;
-                case XTYP_EXECUTE: return DMLERR_EXECACKTIMEOUT;
-                default: return DMLERR_POKEACKTIMEOUT;
+                case XTYP_REQUEST:
+                    return DMLERR_DATAACKTIMEOUT;
+                case XTYP_ADVSTART:
+                    return DMLERR_ADVACKTIMEOUT;
+                case XTYP_ADVSTOP:
+                    return DMLERR_UNADVACKTIMEOUT;
+                case XTYP_EXECUTE:
+                    return DMLERR_EXECACKTIMEOUT;
+                default:
+                    return DMLERR_POKEACKTIMEOUT;
             }
-        case Fault::Failed: break;
+        case Fault::Failed:
+            break;
     }
     return DMLERR_SYS_ERROR;
 }
@@ -225,11 +235,21 @@ HDDEDATA Transact(const void* data, DWORD size, HCONV conv, HSZ item, UINT forma
     Outcome outcome;
     Bytes reply;
     switch (base) {
-        case XTYP_REQUEST: outcome = bus->Request(partner, remote, itemName, formatName, wait, &reply); break;
-        case XTYP_ADVSTART: outcome = bus->AdviseStart(partner, remote, itemName, formatName, warm, wait); break;
-        case XTYP_ADVSTOP: outcome = bus->AdviseStop(partner, remote, itemName, formatName, wait); break;
-        case XTYP_EXECUTE: outcome = bus->Execute(partner, remote, bytes, wait); break;
-        default: outcome = bus->Poke(partner, remote, itemName, formatName, bytes, wait); break;
+        case XTYP_REQUEST:
+            outcome = bus->Request(partner, remote, itemName, formatName, wait, &reply);
+            break;
+        case XTYP_ADVSTART:
+            outcome = bus->AdviseStart(partner, remote, itemName, formatName, warm, wait);
+            break;
+        case XTYP_ADVSTOP:
+            outcome = bus->AdviseStop(partner, remote, itemName, formatName, wait);
+            break;
+        case XTYP_EXECUTE:
+            outcome = bus->Execute(partner, remote, bytes, wait);
+            break;
+        default:
+            outcome = bus->Poke(partner, remote, itemName, formatName, bytes, wait);
+            break;
     }
     c = FindConversation(conv);
     ClientLink* link = c ? FindLink(*c, item, format) : nullptr;
