@@ -85,12 +85,18 @@ Bytes FromBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end
 
 QString ErrorName(Fault fault) {
     switch (fault) {
-    case Fault::Refused: return kErrorPrefix + "Refused";
-    case Fault::NoData: return kErrorPrefix + "NoData";
-    case Fault::NotProcessed: return kErrorPrefix + "NotProcessed";
-    case Fault::NoConversation: return kErrorPrefix + "NoConversation";
-    case Fault::LimitExceeded: return kErrorPrefix + "LimitExceeded";
-    default: return kErrorPrefix + "Failed";
+        case Fault::Refused:
+            return kErrorPrefix + "Refused";
+        case Fault::NoData:
+            return kErrorPrefix + "NoData";
+        case Fault::NotProcessed:
+            return kErrorPrefix + "NotProcessed";
+        case Fault::NoConversation:
+            return kErrorPrefix + "NoConversation";
+        case Fault::LimitExceeded:
+            return kErrorPrefix + "LimitExceeded";
+        default:
+            return kErrorPrefix + "Failed";
     }
 }
 
