@@ -31,8 +31,8 @@ struct AdviseLink {
 DWORD instance = 0;
 AdviseLink advised;
 
-// The clipboard's registry of format names stands in here until the platform's
-// RegisterClipboardFormat can be called from a tool that has no window.
+// Formats by name as the bus spells them: the standard names, else the clipboard's
+// registered ones (RegisterClipboardFormat alone would not give CF_TEXT for "TEXT").
 UINT FormatNumber(const std::string& name) { return win16::dde::RegisterFormat(name); }
 
 bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT; }
