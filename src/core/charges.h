@@ -13,7 +13,7 @@ double TimeCost(LONG seconds);
 double TotalCharge(LONG seconds);
 int MoneyFieldWidth(double total);
 
-void FormatElapsed(LONG seconds, char* buffer, int size);   // "%02ld:%02ld:%02ld"
+void FormatElapsed(LONG seconds, char* buffer, int size);                                   // "%02ld:%02ld:%02ld"
 void FormatWindowAmount(char* buffer, int size, double amount, int width, BOOL addInSign);  // "$%N.2lf", "+$%N.2lf"
 void FormatAmount(char* buffer, int size, double amount);    // "%6.2f", clipboard and DDE
 void FormatLogTotal(char* buffer, int size, double amount);  // "%3.2lf"

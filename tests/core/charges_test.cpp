@@ -47,9 +47,18 @@ TEST_F(ChargesTest, CostIsRoundedUpToTheCent) {
         double cost;
     };
     const Case cases[] = {
-        {60, 1, 0.02},    {10, 1, 0.01},         {36, 1, 0.01},    {36, 100, 1.00},      {45, 3600, 45.00},
-        {100, 3725, 103.48}, {0, 3600, 0.0},     {60, 0, 0.0},     {60, -65, -1.08},     {0.01, 1, 0.01},
-        {100, INT_MAX, 59652323.53}, {1e-300, 1, 0.01},
+        {60, 1, 0.02},
+        {10, 1, 0.01},
+        {36, 1, 0.01},
+        {36, 100, 1.00},
+        {45, 3600, 45.00},
+        {100, 3725, 103.48},
+        {0, 3600, 0.0},
+        {60, 0, 0.0},
+        {60, -65, -1.08},
+        {0.01, 1, 0.01},
+        {100, INT_MAX, 59652323.53},
+        {1e-300, 1, 0.01},
     };
     for (const Case& c : cases) {
         Timer.HourlyRate = c.rate;
@@ -77,9 +86,9 @@ TEST_F(ChargesTest, ElapsedTextKeepsSignsAndUnboundedHours) {
         LONG seconds;
         const char* text;
     };
-    const Case cases[] = {{0, "00:00:00"},       {3725, "01:02:05"},        {360000, "100:00:00"},
-                          {INT_MAX, "596523:14:07"}, {-65, "00:-1:-5"},    {-3600, "-1:00:00"},
-                          {INT_MIN, "-596523:-14:-8"}, {59, "00:00:59"}};
+    const Case cases[] = {
+        {0, "00:00:00"},   {3725, "01:02:05"},  {360000, "100:00:00"},       {INT_MAX, "596523:14:07"},
+        {-65, "00:-1:-5"}, {-3600, "-1:00:00"}, {INT_MIN, "-596523:-14:-8"}, {59, "00:00:59"}};
     for (const Case& c : cases) EXPECT_EQ(Elapsed(c.seconds), c.text) << c.seconds;
 }
 
@@ -88,8 +97,8 @@ TEST_F(ChargesTest, FieldWidthFollowsTheTotal) {
         double total;
         int width;
     };
-    const Case cases[] = {{-5, 4},       {0, 4},    {9.999, 4},  {9.99999999, 4}, {10.0, 5}, {99.99, 5},
-                          {100.0, 6},    {999.99, 6}, {1000.0, 7}, {12345.67, 7}};
+    const Case cases[] = {{-5, 4},    {0, 4},     {9.999, 4},  {9.99999999, 4}, {10.0, 5},
+                          {99.99, 5}, {100.0, 6}, {999.99, 6}, {1000.0, 7},     {12345.67, 7}};
     for (const Case& c : cases) EXPECT_EQ(MoneyFieldWidth(c.total), c.width) << c.total;
 }
 

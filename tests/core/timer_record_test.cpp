@@ -15,16 +15,25 @@ struct FieldOffset {
 
 TEST(TimerRecordImage, FieldsStandAtTheirFileOffsets) {
     const FieldOffset fields[] = {
-        {"Frequency", offsetof(TimerRecord, Frequency)}, {"HourlyRate", offsetof(TimerRecord, HourlyRate)},
-        {"InitialValue", offsetof(TimerRecord, InitialValue)}, {"StartTime", offsetof(TimerRecord, StartTime)},
-        {"Elapsed", offsetof(TimerRecord, Elapsed)}, {"AddIn", offsetof(TimerRecord, AddIn)},
-        {"Running", offsetof(TimerRecord, Running)}, {"WindowX", offsetof(TimerRecord, WindowX)},
-        {"WindowY", offsetof(TimerRecord, WindowY)}, {"WindowWidth", offsetof(TimerRecord, WindowWidth)},
-        {"WindowHeight", offsetof(TimerRecord, WindowHeight)}, {"ShowCommand", offsetof(TimerRecord, ShowCommand)},
-        {"LoggingOn", offsetof(TimerRecord, LoggingOn)}, {"AlwaysOnTop", offsetof(TimerRecord, AlwaysOnTop)},
+        {"Frequency", offsetof(TimerRecord, Frequency)},
+        {"HourlyRate", offsetof(TimerRecord, HourlyRate)},
+        {"InitialValue", offsetof(TimerRecord, InitialValue)},
+        {"StartTime", offsetof(TimerRecord, StartTime)},
+        {"Elapsed", offsetof(TimerRecord, Elapsed)},
+        {"AddIn", offsetof(TimerRecord, AddIn)},
+        {"Running", offsetof(TimerRecord, Running)},
+        {"WindowX", offsetof(TimerRecord, WindowX)},
+        {"WindowY", offsetof(TimerRecord, WindowY)},
+        {"WindowWidth", offsetof(TimerRecord, WindowWidth)},
+        {"WindowHeight", offsetof(TimerRecord, WindowHeight)},
+        {"ShowCommand", offsetof(TimerRecord, ShowCommand)},
+        {"LoggingOn", offsetof(TimerRecord, LoggingOn)},
+        {"AlwaysOnTop", offsetof(TimerRecord, AlwaysOnTop)},
         {"ResetLogOnReset", offsetof(TimerRecord, ResetLogOnReset)},
-        {"CopySelection", offsetof(TimerRecord, CopySelection)}, {"Title", offsetof(TimerRecord, Title)},
-        {"LogFileName", offsetof(TimerRecord, LogFileName)}, {"Task", offsetof(TimerRecord, Task)},
+        {"CopySelection", offsetof(TimerRecord, CopySelection)},
+        {"Title", offsetof(TimerRecord, Title)},
+        {"LogFileName", offsetof(TimerRecord, LogFileName)},
+        {"Task", offsetof(TimerRecord, Task)},
     };
     const size_t expected[] = {0, 4, 12, 20, 24, 28, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 156, 456};
     for (size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(fields[i].offset, expected[i]) << fields[i].name;
@@ -98,8 +107,14 @@ TEST(TickIntervalTest, TakesLowSixteenBitsOfTenTimesFrequency) {
         LONG frequency;
         WORD interval;
     };
-    const Case cases[] = {{100, 1000}, {6553, 65530}, {6554, 4}, {0, 0}, {-1, 65526}, {-6554, 65532},
-                          {INT32_MAX, static_cast<WORD>(0xFFF6)}, {INT32_MIN, 0}};
+    const Case cases[] = {{100, 1000},
+                          {6553, 65530},
+                          {6554, 4},
+                          {0, 0},
+                          {-1, 65526},
+                          {-6554, 65532},
+                          {INT32_MAX, static_cast<WORD>(0xFFF6)},
+                          {INT32_MIN, 0}};
     InitTimerRecord();
     for (const Case& c : cases) {
         Timer.Frequency = c.frequency;
