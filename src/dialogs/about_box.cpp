@@ -53,24 +53,24 @@ static BOOL CALLBACK AboutBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM)
     char text[PRODUCT_TEXT_SIZE];
 
     switch (message) {
-    case WM_INITDIALOG:
-        LoadString(ProgramInstance, IDS_PRODUCT, text, sizeof text);
-        SetDlgItemText(box, IDD_PRODUCT, text);
-        wsprintf(text, "Version %s", VersionText);
-        SetDlgItemText(box, IDD_VERSION, text);
-        return TRUE;
+        case WM_INITDIALOG:
+            LoadString(ProgramInstance, IDS_PRODUCT, text, sizeof text);
+            SetDlgItemText(box, IDD_PRODUCT, text);
+            wsprintf(text, "Version %s", VersionText);
+            SetDlgItemText(box, IDD_VERSION, text);
+            return TRUE;
 
-    case WM_PAINT:
-        // Arrives after the dialog manager has painted the box.
-        PostMessage(box, WM_COMMAND, IDM_DRAWICON, 0);
-        return FALSE;
+        case WM_PAINT:
+            // Arrives after the dialog manager has painted the box.
+            PostMessage(box, WM_COMMAND, IDM_DRAWICON, 0);
+            return FALSE;
 
-    case WM_COMMAND:
-        if (wParam == IDM_DRAWICON)
-            DrawProgramIcon(box);
-        else if (wParam == IDOK)
-            EndDialog(box, IDOK);
-        return TRUE;
+        case WM_COMMAND:
+            if (wParam == IDM_DRAWICON)
+                DrawProgramIcon(box);
+            else if (wParam == IDOK)
+                EndDialog(box, IDOK);
+            return TRUE;
     }
     return FALSE;
 }

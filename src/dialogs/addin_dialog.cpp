@@ -12,33 +12,34 @@ static BOOL CALLBACK AddInDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     double amount;
 
     switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemText(dialog, IDD_ADDINAMOUNT, "0.00");
-        return TRUE;
+        case WM_INITDIALOG:
+            SetDlgItemText(dialog, IDD_ADDINAMOUNT, "0.00");
+            return TRUE;
 
-    case WM_COMMAND:
-        switch (wParam) {
-        case IDD_ADDINAMOUNT:
-            if (HIWORD(lParam) == EN_CHANGE) FilterNumericField(dialog, IDD_ADDINAMOUNT, TRUE);
-            break;
-        case IDD_REPLACE:
-            if (HIWORD(lParam) == BN_CLICKED)
-                SetDlgItemText(dialog, IDD_ADDINLABEL, IsDlgButtonChecked(dialog, IDD_REPLACE) ? "Replace" : "Add In");
-            break;
-        case IDOK:
-            GetDlgItemText(dialog, IDD_ADDINAMOUNT, text, sizeof text);
-            amount = std::atof(text);
-            if (IsDlgButtonChecked(dialog, IDD_REPLACE))
-                Timer.AddIn = amount;
-            else
-                Timer.AddIn += amount;
-            EndDialog(dialog, IDOK);
-            break;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            break;
-        }
-        return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDD_ADDINAMOUNT:
+                    if (HIWORD(lParam) == EN_CHANGE) FilterNumericField(dialog, IDD_ADDINAMOUNT, TRUE);
+                    break;
+                case IDD_REPLACE:
+                    if (HIWORD(lParam) == BN_CLICKED)
+                        SetDlgItemText(dialog, IDD_ADDINLABEL,
+                                       IsDlgButtonChecked(dialog, IDD_REPLACE) ? "Replace" : "Add In");
+                    break;
+                case IDOK:
+                    GetDlgItemText(dialog, IDD_ADDINAMOUNT, text, sizeof text);
+                    amount = std::atof(text);
+                    if (IsDlgButtonChecked(dialog, IDD_REPLACE))
+                        Timer.AddIn = amount;
+                    else
+                        Timer.AddIn += amount;
+                    EndDialog(dialog, IDOK);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    break;
+            }
+            return TRUE;
     }
     return FALSE;
 }

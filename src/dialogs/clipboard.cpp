@@ -11,18 +11,18 @@ UINT LinkFormat;  // "Link", registered at the first copy that needs it
 // The text of the chosen figure and the DDE item that serves it live.
 static LPCSTR FormatCopiedFigure(char* text, int size) {
     switch (Timer.CopySelection) {
-    case COPY_TIME:
-        FormatElapsed(CurrentSeconds(), text, size);
-        return "Time";
-    case COPY_COST:
-        FormatAmount(text, size, TimeCost(CurrentSeconds()));
-        return "Cost";
-    case COPY_ADDIN:
-        FormatAmount(text, size, Timer.AddIn);
-        return "AddIn";
-    default:  // never configured, or a value this program does not write
-        FormatAmount(text, size, TotalCharge(CurrentSeconds()));
-        return "Total";
+        case COPY_TIME:
+            FormatElapsed(CurrentSeconds(), text, size);
+            return "Time";
+        case COPY_COST:
+            FormatAmount(text, size, TimeCost(CurrentSeconds()));
+            return "Cost";
+        case COPY_ADDIN:
+            FormatAmount(text, size, Timer.AddIn);
+            return "AddIn";
+        default:  // never configured, or a value this program does not write
+            FormatAmount(text, size, TotalCharge(CurrentSeconds()));
+            return "Total";
     }
 }
 

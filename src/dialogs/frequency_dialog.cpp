@@ -12,26 +12,26 @@ static BOOL CALLBACK FrequencyDialogProc(HWND dialog, UINT message, WPARAM wPara
     char text[FREQUENCY_READ_SIZE];
 
     switch (message) {
-    case WM_INITDIALOG:
-        wsprintf(text, "%u", static_cast<UINT>(static_cast<WORD>(Timer.Frequency)));
-        SetDlgItemText(dialog, IDD_FREQUENCY, text);
-        return TRUE;
+        case WM_INITDIALOG:
+            wsprintf(text, "%u", static_cast<UINT>(static_cast<WORD>(Timer.Frequency)));
+            SetDlgItemText(dialog, IDD_FREQUENCY, text);
+            return TRUE;
 
-    case WM_COMMAND:
-        switch (wParam) {
-        case IDD_FREQUENCY:
-            if (HIWORD(lParam) == EN_CHANGE) FilterNumericField(dialog, IDD_FREQUENCY, FALSE);
-            break;
-        case IDOK:
-            GetDlgItemText(dialog, IDD_FREQUENCY, text, sizeof text);
-            Timer.Frequency = static_cast<SHORT>(static_cast<WORD>(std::atol(text)));
-            EndDialog(dialog, IDOK);
-            break;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            break;
-        }
-        return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDD_FREQUENCY:
+                    if (HIWORD(lParam) == EN_CHANGE) FilterNumericField(dialog, IDD_FREQUENCY, FALSE);
+                    break;
+                case IDOK:
+                    GetDlgItemText(dialog, IDD_FREQUENCY, text, sizeof text);
+                    Timer.Frequency = static_cast<SHORT>(static_cast<WORD>(std::atol(text)));
+                    EndDialog(dialog, IDOK);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    break;
+            }
+            return TRUE;
     }
     return FALSE;
 }

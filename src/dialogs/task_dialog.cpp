@@ -4,21 +4,21 @@
 
 static BOOL CALLBACK TaskDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemText(dialog, IDD_TASK, Timer.Task);
-        return TRUE;
+        case WM_INITDIALOG:
+            SetDlgItemText(dialog, IDD_TASK, Timer.Task);
+            return TRUE;
 
-    case WM_COMMAND:
-        switch (wParam) {
-        case IDOK:
-            GetDlgItemText(dialog, IDD_TASK, Timer.Task, sizeof Timer.Task);
-            EndDialog(dialog, IDOK);
-            break;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            break;
-        }
-        return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDOK:
+                    GetDlgItemText(dialog, IDD_TASK, Timer.Task, sizeof Timer.Task);
+                    EndDialog(dialog, IDOK);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    break;
+            }
+            return TRUE;
     }
     return FALSE;
 }

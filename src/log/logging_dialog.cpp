@@ -49,34 +49,34 @@ static void RemoveLogFile(HWND dialog) {
 // The path shown is the dialog's working copy: chosen here, stored only on OK.
 static BOOL CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        CheckDlgButton(dialog, IDD_RESETONRESET, Timer.ResetLogOnReset != 0);
-        CheckDlgButton(dialog, IDD_LOGGINGON, Timer.LoggingOn != 0);
-        SetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName);
-        return TRUE;
+        case WM_INITDIALOG:
+            CheckDlgButton(dialog, IDD_RESETONRESET, Timer.ResetLogOnReset != 0);
+            CheckDlgButton(dialog, IDD_LOGGINGON, Timer.LoggingOn != 0);
+            SetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName);
+            return TRUE;
 
-    case WM_COMMAND:
-        switch (wParam) {
-        case IDD_SETLOGFILE:
-            if (ChooseLogFile(dialog)) SetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer);
-            break;
-        case IDD_VIEWLOG:
-            ViewLogFile(dialog);
-            break;
-        case IDD_RESETLOG:
-            RemoveLogFile(dialog);
-            break;
-        case IDOK:
-            Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
-            Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
-            GetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName, LOG_PATH_SIZE);
-            EndDialog(dialog, IDOK);
-            break;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            break;
-        }
-        return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDD_SETLOGFILE:
+                    if (ChooseLogFile(dialog)) SetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer);
+                    break;
+                case IDD_VIEWLOG:
+                    ViewLogFile(dialog);
+                    break;
+                case IDD_RESETLOG:
+                    RemoveLogFile(dialog);
+                    break;
+                case IDOK:
+                    Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
+                    Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
+                    GetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName, LOG_PATH_SIZE);
+                    EndDialog(dialog, IDOK);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    break;
+            }
+            return TRUE;
     }
     return FALSE;
 }
