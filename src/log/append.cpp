@@ -14,15 +14,16 @@ static HFILE OpenLogForAppending(void) {
 int AppendLogLine(LPCSTR line) {
     UINT length = static_cast<UINT>(lstrlen(line));
     HFILE file = OpenLogForAppending();
-    UINT written = 0;
+    BOOL whole = FALSE;
 
     if (file != HFILE_ERROR) {
-        written = _lwrite(file, line, length);
-        _lclose(file);
+        whole = _lwrite(file, line, length) == length;
+        // A new file comes into being at the close, which fails if any write did.
+        if (_lclose(file) == HFILE_ERROR) whole = FALSE;
     }
-    if (file == HFILE_ERROR || written != length) {
+    if (!whole) {
         MessageBox(NULL, Timer.LogFileName, "Couldn't Open File", MB_OK | MB_TASKMODAL);
         return -1;
     }
-    return static_cast<int>(written);
+    return static_cast<int>(length);
 }
