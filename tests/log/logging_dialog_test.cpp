@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -137,6 +138,7 @@ TEST_F(LoggingDialogTest, ViewHandsTheViewerExactlyTheShownPath) {
         (dir / "it's \"quoted\" & | > x.log").string(),
         LongestPath(),
     };
+    setenv("KBX_EDITOR", "true", 1);
     for (const std::string& path : paths) {
         automation::ClearStartedPrograms();
         Run(RunLoggingDialog, [&](HWND dialog) {
@@ -151,6 +153,24 @@ TEST_F(LoggingDialogTest, ViewHandsTheViewerExactlyTheShownPath) {
     }
     automation::ProcessEvents(200);
     EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(LoggingDialogTest, AViewerThatCannotStartIsReported) {
+    setenv("KBX_EDITOR", "kbx-no-such-editor", 1);
+    HWND shownIn = NULL;
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        shownIn = dialog;
+        SetDlgItemText(dialog, IDD_LOGPATH, "/tmp/job.log");
+        ClickItem(dialog, IDD_VIEWLOG);
+        ClickItem(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
+    EXPECT_EQ(box.owner, shownIn);
+    EXPECT_EQ(box.text, "Error Viewing Log File");
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK | MB_TASKMODAL));
+    EXPECT_TRUE(automation::StartedPrograms().empty());
 }
 
 TEST_F(LoggingDialogTest, ResetLogFileRemovesTheShownFileOnlyOnYes) {
