@@ -92,6 +92,19 @@ TEST_F(ClipboardTest, TheFigureIsTakenAtTheMomentOfTheCopy) {
     EXPECT_EQ(automation::ClipboardData("text/plain"), "00:01:05");
 }
 
+TEST_F(ClipboardTest, AClipboardHeldElsewhereKeepsItsContent) {
+    lstrcpy(CurrentPath, "/tmp/job.kbx");
+    CopyToClipboard(MainWindow);
+    automation::HoldClipboard(true);
+    Timer.AddIn = 50.0;
+    CurrentPath[0] = '\0';
+    CopyToClipboard(MainWindow);
+    automation::HoldClipboard(false);
+    EXPECT_EQ(automation::ClipboardData("text/plain"), "105.98");
+    EXPECT_EQ(automation::ClipboardData("Link"), Link("/TMP/JOB.KBX", "Total"));
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
 using CopySetupTest = ProgramTest;
 
 std::string CheckedChoices(HWND dialog) {
