@@ -11,21 +11,11 @@
 #include "qt/application.h"
 #include "user/modal.h"
 
-namespace win16 {
-// Bound to the window core's modal loop wherever that is linked in, as in the program.
-// TODO(kernel): make this an ordinary call once the window core has landed on main.
-void RunModalLoop(HWND owner, const std::function<bool()>& done) __attribute__((weak));
-}  // namespace win16
-
 namespace win16::qt {
 namespace {
 
 void WaitUntil(HWND owner, const std::function<bool()>& done) {
-    if (&RunModalLoop) {
-        RunModalLoop(owner, done);
-        return;
-    }
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    RunModalLoop(owner, done);
 }
 
 // Windows patterns ("*.KBX;*.TXT") as the dialog's globs: matched without regard to
