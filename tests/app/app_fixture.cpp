@@ -1,0 +1,121 @@
+#include "app_fixture.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+bool classRegistered = false;
+}
+
+void TimerApp::SetUp() {
+    char folder[] = "/tmp/kbx-app-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    quit_ = false;
+    Modified = 0;
+    HelpUsed = 0;
+    automation::SetClock(kClock);
+    automation::ClearMessageBoxes();
+    automation::ClearFileDialogs();
+    automation::ClearPaints();
+    automation::ClearStartedPrograms();
+}
+
+void TimerApp::TearDown() {
+    if (!quit_ && IsWindow(MainWindow)) {
+        // Ends the window the way its destruction does, without the close questions.
+        DestroyWindow(MainWindow);
+        Pump();
+    }
+    MainWindow = NULL;
+    automation::AnswerMessageBoxes({});
+    automation::AnswerFileDialogs({});
+    automation::UseRealClock();
+    std::filesystem::remove_all(folder_);
+}
+
+void TimerApp::Start(const std::string& cmdLine, int cmdShow) {
+    std::vector<char> line(cmdLine.begin(), cmdLine.end());
+    line.push_back('\0');
+    HINSTANCE previous = classRegistered ? ProgramInstance : NULL;
+    ASSERT_TRUE(StartProgram(ProgramInstance, previous, line.data(), cmdShow));
+    classRegistered = true;
+    Pump();
+}
+
+void TimerApp::Pump(int milliseconds) {
+    automation::ProcessEvents(milliseconds);
+    MSG msg;
+    while (!quit_ && PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit_ = true;
+            EXPECT_EQ(msg.wParam, 0u);
+            break;
+        }
+        DeliverMessage(&msg);
+        automation::ProcessEvents(0);
+    }
+}
+
+void TimerApp::Command(WPARAM id) {
+    PostMessage(MainWindow, WM_COMMAND, id, 0);
+    Pump();
+}
+
+std::string TimerApp::Path(const std::string& name) const { return folder_ + "/" + name; }
+
+std::string TimerApp::ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void TimerApp::WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool TimerApp::Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TimerRecord TimerApp::RecordIn(const std::string& path) {
+    std::string bytes = ReadBytes(path);
+    TimerRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+    return record;
+}
+
+std::string TimerApp::Image(const TimerRecord& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+TimerRecord TimerApp::DefaultRecord() {
+    TimerRecord saved = Timer;
+    InitTimerRecord();
+    TimerRecord defaults = Timer;
+    Timer = saved;
+    return defaults;
+}
+
+std::vector<std::string> TimerApp::MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : automation::MessageBoxes()) texts.push_back(box.text);
+    return texts;
+}
+
+const automation::PaintRecord* TimerApp::LastPaint() const {
+    const auto& paints = automation::Paints();
+    for (auto it = paints.rbegin(); it != paints.rend(); ++it)
+        if (it->hwnd == MainWindow) return &*it;
+    return nullptr;
+}
+
+UINT TimerApp::ArmedTickInterval() const {
+    for (const auto& timer : automation::Timers(MainWindow))
+        if (timer.id == TICK_TIMER) return timer.interval;
+    return 0;
+}
