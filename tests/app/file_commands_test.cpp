@@ -1,5 +1,7 @@
 // File Open, Save and Save As, the close request and the end of the session, for named,
 // untitled and modified timers, and saves that fail.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,17 @@
 #include "app_fixture.h"
 
 namespace {
+
+// A file held open exclusively, as another copy of the program holds it while it reads
+// or writes it.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) { flock(fd_, LOCK_EX); }
+    ~HeldFile() { close(fd_); }
+
+private:
+    int fd_;
+};
 
 class FileCommands : public TimerApp {
 protected:
@@ -85,21 +98,24 @@ TEST_F(FileCommands, OpenOfAShortFileTakesDefaultsForTheRest) {
     EXPECT_TRUE(automation::IsShown(MainWindow));
 }
 
+// Another program holds the file: it cannot be read now.
 TEST_F(FileCommands, OpenOfAnUnreadableFileKeepsTheTimerAndItsName) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
-    std::string folder = Path("a-folder.KBX");
-    mkdir(folder.c_str(), 0700);
+    std::string held = SavedTimer("held.KBX", "Held", 20.0);
+    HeldFile lock(held);
     Start(first);
-    automation::AnswerFileDialogs({folder});
+    automation::AnswerFileDialogs({held});
     Command(IDM_OPEN);
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
-    EXPECT_EQ(automation::MessageBoxes()[0].text.rfind(folder + " could not be read.\n", 0), 0u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, held + " could not be read.\nThe file is in use by another program");
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "VOR.EXE");
     EXPECT_STREQ(CurrentPath, first.c_str());
     EXPECT_STREQ(Timer.Title, "First");
     // The next save goes to the old file, not the unreadable one.
+    Timer.HourlyRate = 30.0;
     Command(IDM_SAVE);
-    EXPECT_EQ(RecordIn(first).HourlyRate, 10.0);
+    EXPECT_EQ(RecordIn(first).HourlyRate, 30.0);
+    EXPECT_EQ(RecordIn(held).HourlyRate, 20.0);
 }
 
 TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
@@ -174,15 +190,19 @@ TEST_F(FileCommands, FailedSaveIsReportedWithPathAndReason) {
 
 TEST_F(FileCommands, FailedSaveLeavesTheOldFileWhole) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
-    if (geteuid() == 0) GTEST_SKIP() << "a folder without write permission does not stop root";
     Start(first);
-    chmod(Path("").c_str(), 0500);
     Timer.HourlyRate = 30.0;
-    Command(IDM_SAVE);
-    chmod(Path("").c_str(), 0700);
-    EXPECT_EQ(automation::MessageBoxes().size(), 1u);
+    {
+        HeldFile lock(first);
+        Command(IDM_SAVE);
+    }
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text,
+              first + " could not be saved.\nThe file is in use by another program");
     EXPECT_EQ(ReadBytes(first).size(), 656u);
     EXPECT_EQ(RecordIn(first).HourlyRate, 10.0);
+    Command(IDM_SAVE);  // once free, the file takes the record
+    EXPECT_EQ(RecordIn(first).HourlyRate, 30.0);
 }
 
 // The close request: what is saved, asked and closed for each kind of timer.
