@@ -10,6 +10,14 @@
 namespace win16 {
 
 // Disables the owner's top-level window while it runs, and enables it again after.
-void RunModalLoop(HWND owner, const std::function<bool()>& done);
+// `modal` is the window the loop is for (automation::ActiveModal names it); when
+// `preTranslate` is given it sees each message first and returns true for one it has
+// handled (a dialog takes its Tab, Return and Escape so). The loop also ends when the
+// quit message arrives; that message stays queued for the loop below.
+void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND modal = nullptr,
+                  const std::function<bool(MSG*)>& preTranslate = {});
+
+// The innermost modal loop's window, or none.
+HWND ActiveModalWindow();
 
 }  // namespace win16

@@ -30,6 +30,7 @@
 #define DT_WORDBREAK 0x0010
 #define DT_SINGLELINE 0x0020
 #define DT_NOCLIP 0x0100
+#define DT_NOPREFIX 0x0800
 
 #define OPAQUE 2
 #define TRANSPARENT 1

@@ -37,7 +37,20 @@
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
 #define WM_USER 0x0400
+
+// WM_SYSCOMMAND commands.
+#define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
+
+// Mouse message key states (wParam).
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
 
 // WM_SIZE kinds.
 #define SIZE_RESTORED 0
@@ -153,7 +166,12 @@
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
 #define VK_F1 0x70
+#define VK_F4 0x73
+#define VK_F10 0x79
+#define VK_F12 0x7B
 // 'A'..'Z' and '0'..'9' are their own virtual keys.
 
 // Message boxes.
@@ -239,6 +257,21 @@ typedef struct tagMSG {
     POINT pt;
 } MSG, *LPMSG;
 
+// What WM_CREATE carries in lParam.
+typedef struct tagCREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+} CREATESTRUCT, *LPCREATESTRUCT;
+
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -250,8 +283,8 @@ typedef struct tagPAINTSTRUCT {
 
 // Classes and windows.
 WORD RegisterClass(const WNDCLASS* wc);
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int cmdShow);

@@ -1,0 +1,302 @@
+#include "qt/frame_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cctype>
+
+#include "gdi/dc.h"
+#include "qt/canvas.h"
+#include "qt/eventloop.h"
+#include "qt/icon.h"
+#include "qt/input.h"
+#include "qt/text.h"
+#include "user/class.h"
+
+namespace win16 {
+
+std::unique_ptr<Window> MakeFrameWindow(const CreateParams& params) {
+    return std::make_unique<qt::FrameWindow>(params);
+}
+
+namespace qt {
+
+class FrameWidget : public QWidget {
+public:
+    FrameWindow* owner = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        ProgramCall call;
+        if (owner) owner->Layout();
+    }
+    void moveEvent(QMoveEvent*) override {
+        ProgramCall call;
+        if (owner) owner->Moved();
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        ProgramCall call;
+        if (e->type() == QEvent::WindowStateChange && owner) owner->StateChanged();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The close box asks the program, which decides in its own time.
+        e->ignore();
+        if (owner) owner->CloseRequested();
+    }
+};
+
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    FrameWindow* owner = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!owner) return;
+        QPainter p(this);
+        p.drawImage(e->rect().topLeft(), owner->Image(), e->rect());
+    }
+};
+
+namespace {
+
+QColor BrushColour(HBRUSH brush) {
+    const COLORREF c = BrushColor(brush);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+}  // namespace
+
+FrameWindow::FrameWindow(const CreateParams& params) : WidgetWindow(params) {
+    auto frame = std::make_unique<FrameWidget>();
+    frame_ = frame.get();
+    frame_->owner = this;
+    if (params.menu) bar_ = std::make_unique<MenuBar>(this, params.menu, frame_, Context());
+    client_ = new ClientArea(frame_);
+    client_->owner = this;
+    if (const WindowClass* cls = Class(); cls && cls->icon) frame_->setWindowIcon(IconOf(cls->icon));
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // CW_USEDEFAULT: the desktop chooses, as the window system did for the program.
+    const bool defaultSize = params.width == CW_USEDEFAULT;
+    frame_->resize(defaultSize ? screen.width() / 2 : std::max(params.width, 1),
+                   defaultSize ? screen.height() / 2 : std::max(params.height, 1));
+    if (params.x != CW_USEDEFAULT) frame_->move(params.x, params.y);
+    Attach(std::move(frame));
+    TakeInputOf(client_);
+    if (bar_) InstallInputFilter();  // again, so the filter sees keys before the bar does
+    Layout();
+}
+
+FrameWindow::~FrameWindow() { FrameWindow::Detach(); }
+
+QWidget* FrameWindow::ClientWidget() const { return client_; }
+
+void FrameWindow::SetEnabled(bool enabled) { enabled_ = enabled; }
+
+void FrameWindow::Show(int cmdShow) {
+    if (!frame_) return;
+    if (cmdShow == SW_HIDE) {
+        frame_->hide();
+        return;
+    }
+    Qt::WindowStates state = frame_->windowState();
+    bool activate = true;
+    switch (cmdShow) {
+        case SW_SHOWMINIMIZED: state = Qt::WindowMinimized; break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            state = Qt::WindowMinimized;
+            activate = false;
+            break;
+        case SW_SHOWMAXIMIZED: state = Qt::WindowMaximized; break;
+        case SW_SHOWNOACTIVATE:
+            state = Qt::WindowNoState;
+            activate = false;
+            break;
+        case SW_SHOW: break;
+        case SW_SHOWNA: activate = false; break;
+        default:  // SW_SHOWNORMAL, SW_RESTORE
+            state = Qt::WindowNoState;
+            break;
+    }
+    const bool wasHidden = frame_->isHidden();
+    frame_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    frame_->setWindowState(state);
+    if (!Paint().sizeSent) {
+        // The first size and move notifications come before the window is first shown
+        // and painted.
+        Layout();
+        SendSize(true);
+        Moved();
+    }
+    if (wasHidden) Invalidate(nullptr, true);
+    if (!frame_) return;  // destroyed by a size handler
+    frame_->show();
+    if (activate && !(state & Qt::WindowMinimized)) frame_->activateWindow();
+}
+
+bool FrameWindow::IsMinimized() const { return frame_ && frame_->isMinimized(); }
+bool FrameWindow::IsMaximized() const { return frame_ && frame_->isMaximized(); }
+
+void FrameWindow::Move(int x, int y, int width, int height, bool) {
+    if (!frame_) return;
+    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    frame_->move(x, y);
+    frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
+                   std::max(height - (outer.height() - inner.height()), 1));
+}
+
+RECT FrameWindow::WindowRect() const {
+    if (!frame_) return RECT{0, 0, 0, 0};
+    const QRect r = frame_->frameGeometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+RECT FrameWindow::ClientRect() const {
+    if (!client_ || IsMinimized()) return RECT{0, 0, 0, 0};
+    return RECT{0, 0, client_->width(), client_->height()};
+}
+
+void FrameWindow::SetTopmost(bool topmost) {
+    if (!frame_) return;
+    Qt::WindowFlags flags = frame_->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (QWindow* w = frame_->windowHandle()) {
+        // Telling the window itself keeps it shown where it is.
+        frame_->overrideWindowFlags(flags);
+        w->setFlags(flags);
+    } else {
+        frame_->setWindowFlags(flags);
+    }
+}
+
+bool FrameWindow::IsTopmost() const { return frame_ && frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+HMENU FrameWindow::Menu() const { return bar_ ? bar_->Menu() : nullptr; }
+
+void FrameWindow::Invalidate(const RECT* rect, bool erase) {
+    if (!client_) return;
+    const RECT all{0, 0, client_->width(), client_->height()};
+    Paint().Add(rect ? IntersectRects(*rect, all) : all, erase);
+    WakeUp();
+}
+
+std::unique_ptr<Canvas> FrameWindow::OpenCanvas(const std::vector<RECT>* clip) {
+    if (!client_) return nullptr;
+    return MakeImageCanvas(image_, clip, client_);
+}
+
+LRESULT FrameWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND: {
+            const WindowClass* cls = Class();
+            if (!cls || !cls->background) return 0;
+            const RECT r = ClientRect();
+            FillRect(reinterpret_cast<HDC>(wParam), &r, cls->background);
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(Handle(), &ps);
+            EndPaint(Handle(), &ps);
+            return 0;
+        }
+        case WM_SYSCHAR:
+            if (bar_) bar_->OpenByMnemonic(static_cast<char>(std::tolower(static_cast<int>(wParam & 0xFF))));
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_F4 && (lParam & (1 << 29)))
+                SendMessage(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (wParam == VK_F10 && bar_)
+                bar_->OpenFirst();
+            return 0;
+        case WM_SYSKEYUP:
+            if (wParam == VK_MENU && (lParam & kAltAlone) && bar_) bar_->OpenFirst();
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(Handle(), WM_CLOSE, 0, 0);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK: return 0;
+        default: return Window::DefaultProc(msg, wParam, lParam);
+    }
+}
+
+void FrameWindow::Detach() {
+    if (frame_) frame_->owner = nullptr;
+    if (client_) client_->owner = nullptr;
+    const HMENU menu = Menu();
+    bar_.reset();
+    if (menu) DestroyMenuObject(menu);
+    frame_ = nullptr;
+    client_ = nullptr;
+    WidgetWindow::Detach();
+}
+
+void FrameWindow::Layout() {
+    if (!frame_) return;
+    const int width = frame_->width(), height = frame_->height();
+    int barHeight = 0;
+    if (bar_ && bar_->Widget()) {
+        barHeight = bar_->Widget()->heightForWidth(width);
+        if (barHeight < 0) barHeight = bar_->Widget()->sizeHint().height();
+        bar_->Widget()->setGeometry(0, 0, width, barHeight);
+    }
+    client_->setGeometry(0, barHeight, width, std::max(height - barHeight, 0));
+    const QSize size = client_->size();
+    if (image_.size() != size.expandedTo(QSize(1, 1))) {
+        // The pixels already drawn stay; what the new size uncovers is to be painted.
+        QImage grown(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        grown.fill(Class() && Class()->background ? BrushColour(Class()->background) : QColor(Qt::white));
+        const QSize old = image_.size();
+        if (!image_.isNull()) {
+            QPainter p(&grown);
+            p.drawImage(0, 0, image_);
+        }
+        image_ = grown;
+        const RECT right{old.width(), 0, size.width(), size.height()};
+        const RECT below{0, old.height(), size.width(), size.height()};
+        Invalidate(&right, true);
+        Invalidate(&below, true);
+    }
+    SendSize(false);
+}
+
+void FrameWindow::StateChanged() {
+    if (!IsMinimized()) Invalidate(nullptr, true);
+    SendSize(false);
+}
+
+void FrameWindow::Moved() {
+    if (!Paint().sizeSent || !client_) return;
+    const POINT o = ClientOrigin();
+    Call(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(o.x), static_cast<WORD>(o.y)));
+}
+
+void FrameWindow::CloseRequested() {
+    if (enabled_) PostMessage(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void FrameWindow::SendSize(bool always) {
+    if (!client_ || (!always && !Paint().sizeSent)) return;
+    const WPARAM kind = IsMinimized() ? SIZE_MINIMIZED : IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    const RECT c = ClientRect();
+    if (!always && lastSize_.kind == kind && lastSize_.width == c.right && lastSize_.height == c.bottom) return;
+    lastSize_ = {kind, c.right, c.bottom};
+    Paint().sizeSent = true;
+    Call(WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
+}
+
+}  // namespace qt
+}  // namespace win16

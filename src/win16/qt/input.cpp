@@ -1,0 +1,248 @@
+#include "qt/input.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <memory>
+#include <vector>
+
+#include "qt/application.h"
+#include "qt/widget_window.h"
+#include "user/class.h"
+#include "user/message.h"
+
+namespace win16::qt {
+namespace {
+
+QHash<const QObject*, WidgetWindow*>& InputWidgets() {
+    static QHash<const QObject*, WidgetWindow*> widgets;
+    return widgets;
+}
+
+// The event now being handed to a widget by a default procedure, and its copies.
+const QEvent* delivering = nullptr;
+
+bool IsDelivery(const QEvent* e) {
+    if (!delivering) return false;
+    if (e == delivering) return true;
+    // The toolkit passes an unhandled click to the parent as a copy.
+    auto* a = dynamic_cast<const QInputEvent*>(e);
+    auto* b = dynamic_cast<const QInputEvent*>(delivering);
+    return a && b && a->type() == b->type() && a->timestamp() == b->timestamp();
+}
+
+bool altAlone = false;
+
+class QtInput : public NativeInput {
+public:
+    QtInput(QWidget* target, std::unique_ptr<QInputEvent> event, std::string characters)
+        : target_(target), characters_(std::move(characters)) {
+        const auto mods = event->modifiers();
+        modifiers_ = ((mods & Qt::ShiftModifier) ? MK_SHIFT : 0) | ((mods & Qt::ControlModifier) ? MK_CONTROL : 0);
+        events_.push_back(std::move(event));
+    }
+    void Append(std::unique_ptr<QInputEvent> event) { events_.push_back(std::move(event)); }
+    void Deliver() override {
+        ProgramCall call;
+        for (auto& e : events_) {
+            if (!target_) break;
+            SendPastFilter(target_, e.get());
+        }
+    }
+    std::string Characters() const override { return characters_; }
+    unsigned Modifiers() const override { return modifiers_; }
+
+private:
+    QPointer<QWidget> target_;
+    std::vector<std::unique_ptr<QInputEvent>> events_;
+    std::string characters_;
+    unsigned modifiers_;
+};
+
+std::string CharactersOf(const QKeyEvent* e) {
+    const int key = e->key();
+    const auto mods = e->modifiers();
+    QString text = e->text();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        // Some desktops give no text with Ctrl or Alt; the program expects what a
+        // keyboard of its time typed.
+        if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
+            text = QChar(static_cast<char16_t>(key - Qt::Key_A + 1));
+        else if (text.isEmpty())
+            text = QChar(static_cast<char16_t>((mods & Qt::ShiftModifier) ? key : key - Qt::Key_A + 'a'));
+    }
+    if (text.isEmpty() || text == QChar(0x7F) || key == Qt::Key_Delete) return {};
+    return text.toStdString();
+}
+
+LPARAM KeyData(const QKeyEvent* e, bool alt) {
+    DWORD data = 1 | ((e->nativeScanCode() & 0xFF) << 16);
+    if (alt) data |= 1u << 29;
+    if (e->isAutoRepeat()) data |= 1u << 30;
+    if (e->type() == QEvent::KeyRelease) data |= (1u << 30) | (1u << 31);
+    return static_cast<LPARAM>(data);
+}
+
+WPARAM MouseKeys(const QMouseEvent* e) {
+    WPARAM keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+bool HandleKey(QWidget* receiver, WidgetWindow* w, QKeyEvent* e) {
+    const bool press = e->type() == QEvent::KeyPress;
+    const int key = e->key();
+    const bool alt = (e->modifiers() & Qt::AltModifier) || key == Qt::Key_Alt;
+    const bool control = (e->modifiers() & Qt::ControlModifier) || key == Qt::Key_Control;
+    const bool sys = (alt && !control) || key == Qt::Key_F10;
+    if (key == Qt::Key_Alt) {
+        if (press) altAlone = true;
+    } else if (press) {
+        altAlone = false;
+    }
+    UINT message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    const QPoint global = QCursor::pos();
+    LPARAM data = KeyData(e, alt);
+    if (key == Qt::Key_Alt && !press && std::exchange(altAlone, false)) data |= kAltAlone;
+    MSG msg{w->Handle(),
+            message,
+            VirtualKeyOf(key),
+            data,
+            static_cast<DWORD>(e->timestamp()),
+            POINT{global.x(), global.y()}};
+    // The copy the control gets types nothing: its characters come as WM_CHAR.
+    auto copy = std::make_unique<QKeyEvent>(e->type(), key, e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                                            e->nativeModifiers(), QString(), e->isAutoRepeat(), e->count());
+    copy->setTimestamp(e->timestamp());
+    PostInput(msg, std::make_shared<QtInput>(receiver, std::move(copy), press ? CharactersOf(e) : std::string()));
+    return true;
+}
+
+bool HandleMouse(QWidget* receiver, WidgetWindow* w, QMouseEvent* e) {
+    UINT message = 0;
+    const bool left = e->button() == Qt::LeftButton;
+    const bool right = e->button() == Qt::RightButton;
+    if (!left && !right) return false;
+    const QPoint p = w->ClientWidget()->mapFromGlobal(e->globalPosition().toPoint());
+    const QPoint g = e->globalPosition().toPoint();
+    const auto time = static_cast<DWORD>(e->timestamp());
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN; break;
+        case QEvent::MouseButtonRelease: message = left ? WM_LBUTTONUP : WM_RBUTTONUP; break;
+        default: {
+            // The toolkit follows the second press with a double-click event; the window
+            // system of the program turns that press itself into the double-click, for the
+            // classes that ask for it.
+            const bool wants = !w->Class() || (w->Class()->style & CS_DBLCLKS);
+            if (!wants) return true;
+            const UINT down = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+            const UINT dbl = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+            if (QueuedMessage* queued = FindQueued(w->Handle(), down, time)) {
+                queued->msg.message = dbl;
+                if (auto* in = dynamic_cast<QtInput*>(queued->input.get()))
+                    in->Append(std::unique_ptr<QInputEvent>(e->clone()));
+                return true;
+            }
+            message = dbl;
+        }
+    }
+    MSG msg{w->Handle(),  message,
+            MouseKeys(e), MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())),
+            time,         POINT{g.x(), g.y()}};
+    PostInput(msg, std::make_shared<QtInput>(receiver, std::unique_ptr<QInputEvent>(e->clone()), std::string()));
+    return true;
+}
+
+class InputFilter : public QObject {
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ShortcutOverride:
+                // Taking the key as a plain key keeps the toolkit's mnemonics and shortcuts
+                // from acting on the program's windows by themselves.
+                if (InputWindowOf(object)) {
+                    event->accept();
+                    return true;
+                }
+                return false;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick: break;
+            default: return false;
+        }
+        if (IsDelivery(event)) return false;
+        WidgetWindow* w = InputWindowOf(object);
+        if (!w || w->Destroying()) return false;
+        // A disabled window, or one behind a modal box, takes no input.
+        if (!w->IsEnabled() || !w->TopLevel()->IsEnabled()) return true;
+        auto* widget = static_cast<QWidget*>(object);
+        if (auto* key = dynamic_cast<QKeyEvent*>(event)) return HandleKey(widget, w, key);
+        return HandleMouse(widget, w, static_cast<QMouseEvent*>(event));
+    }
+};
+
+}  // namespace
+
+void InstallInputFilter() {
+    static InputFilter* filter = nullptr;
+    if (filter) return;
+    EnsureApplication();
+    filter = new InputFilter;  // lives as the application does
+    qApp->installEventFilter(filter);
+}
+
+void RegisterInputWidget(QWidget* widget, WidgetWindow* window) {
+    InstallInputFilter();
+    InputWidgets().insert(widget, window);
+}
+
+void UnregisterInputWidgets(WidgetWindow* window) {
+    auto& widgets = InputWidgets();
+    for (auto it = widgets.begin(); it != widgets.end();) it = it.value() == window ? widgets.erase(it) : std::next(it);
+}
+
+WidgetWindow* InputWindowOf(const QObject* object) { return InputWidgets().value(object, nullptr); }
+
+void SendPastFilter(QWidget* widget, QEvent* event) {
+    const QEvent* outer = std::exchange(delivering, event);
+    QApplication::sendEvent(widget, event);
+    delivering = outer;
+}
+
+WPARAM VirtualKeyOf(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return static_cast<WPARAM>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<WPARAM>(VK_F1 + (key - Qt::Key_F1));
+    switch (key) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        default: return 0;
+    }
+}
+
+}  // namespace win16::qt

@@ -1,0 +1,11 @@
+// Accelerator tables, as the automation's message pump uses them.
+#pragma once
+
+#include "win16/user.h"
+
+namespace win16 {
+
+// The table the program loaded last: the one its own loop offers messages to.
+HACCEL LastLoadedAccelerators();
+
+}  // namespace win16

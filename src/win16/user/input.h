@@ -1,0 +1,22 @@
+// A toolkit input event held by the message made of it. The window's default procedure
+// hands it on to the widget, so a key or click acts on a control only after the loop
+// that fetched it has had its look.
+#pragma once
+
+#include <string>
+
+namespace win16 {
+
+class NativeInput {
+public:
+    virtual ~NativeInput() = default;
+    // Gives the widget the event as it came (a key without the characters it types:
+    // those come as WM_CHAR).
+    virtual void Deliver() = 0;
+    // The characters the key types, UTF-8, for TranslateMessage.
+    virtual std::string Characters() const = 0;
+    // MK_SHIFT and MK_CONTROL as they were held.
+    virtual unsigned Modifiers() const = 0;
+};
+
+}  // namespace win16

@@ -1,0 +1,11 @@
+// The end of the desktop session, as the program's windows hear of it.
+#pragma once
+
+namespace win16 {
+
+// Asks each top-level window (WM_QUERYENDSESSION) until one refuses; true when none did.
+bool AskEndSession();
+// Tells each top-level window whether the session ends (WM_ENDSESSION).
+void TellEndSession(bool ending);
+
+}  // namespace win16

@@ -1,0 +1,100 @@
+#include "fixture.h"
+
+#include <algorithm>
+#include <optional>
+
+std::vector<Seen> WindowTest::seen;
+std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> WindowTest::answer;
+
+namespace {
+
+LRESULT CALLBACK TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowTest::seen.push_back(Seen{hwnd, message, wParam, lParam});
+    if (WindowTest::answer)
+        if (auto result = WindowTest::answer(hwnd, message, wParam, lParam)) return *result;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+const MenuResourceItem kMenuItems[] = {
+    {MF_POPUP, 0, "&File"},     {0, 10, "&Open..."},
+    {MF_SEPARATOR, 0, nullptr}, {MF_END, 11, "E&xit"},
+    {MF_POPUP, 0, "&Set"},      {MF_END, 20, "&Always On Top"},
+    {0, 30, "C&alc!"},          {MF_POPUP | MF_END, 0, "&Help"},
+    {MF_END, 40, "&Contents"},
+};
+const MenuResource kMenus[] = {{"TESTMENU", kMenuItems, static_cast<int>(std::size(kMenuItems))}};
+
+const AcceleratorResourceEntry kAccelEntries[] = {
+    {FVIRTKEY | FALT | FNOINVERT, 'T', 301},
+    {0, 3, 302},
+    {FALT | FNOINVERT, 'c', 303},
+    {FVIRTKEY | FCONTROL, VK_INSERT, 304},
+};
+const AcceleratorResource kAccels[] = {{"TESTACC", kAccelEntries, static_cast<int>(std::size(kAccelEntries))}};
+
+const ResourceTable kTable = {kMenus, 1, kAccels, 1, nullptr, 0, nullptr, 0, nullptr, 0, ""};
+
+}  // namespace
+
+void WindowTest::SetUp() {
+    static bool registered = false;
+    if (!registered) {
+        SetResourceTable(nullptr, &kTable);
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = TestProc;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = CreateSolidBrush(RGB(255, 255, 255));
+        wc.lpszMenuName = "TESTMENU";
+        wc.lpszClassName = "TESTWND";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        registered = true;
+    }
+    seen.clear();
+    answer = nullptr;
+    automation::ClearPaints();
+}
+
+void WindowTest::TearDown() {
+    for (HWND w : windows) DestroyWindow(w);
+    automation::ProcessEvents();
+    answer = nullptr;
+    seen.clear();
+}
+
+HWND WindowTest::MakeWindow(DWORD style, int width, int height) {
+    HWND w = CreateWindow("TESTWND", "Test", style, 10, 10, width, height, nullptr, nullptr, nullptr, nullptr);
+    windows.push_back(w);
+    return w;
+}
+
+HWND WindowTest::MakeButton(HWND parent, int id, const char* text, DWORD style) {
+    return CreateWindow("Button", text, style, 10, 10, 80, 30, parent,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+}
+
+std::vector<Seen> WindowTest::SeenOf(UINT message) const {
+    std::vector<Seen> out;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(out),
+                 [&](const Seen& s) { return message == 0 || s.message == message; });
+    return out;
+}
+
+std::vector<UINT> WindowTest::Order(std::initializer_list<UINT> kinds) const {
+    std::vector<UINT> out;
+    for (const Seen& s : seen)
+        if (std::find(kinds.begin(), kinds.end(), s.message) != kinds.end()) out.push_back(s.message);
+    return out;
+}
+
+int WindowTest::RunLoop(HACCEL accel) {
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        if (accel && TranslateAccelerator(msg.hwnd ? GetParent(msg.hwnd) ? GetParent(msg.hwnd) : msg.hwnd : nullptr,
+                                          accel, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
