@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,25 +40,31 @@ void TimerApp::TearDown() {
 }
 
 void TimerApp::Start(const std::string& cmdLine, int cmdShow) {
+    quit_ = false;
     std::vector<char> line(cmdLine.begin(), cmdLine.end());
     line.push_back('\0');
-    HINSTANCE previous = classRegistered ? ProgramInstance : NULL;
-    ASSERT_TRUE(StartProgram(ProgramInstance, previous, line.data(), cmdShow));
+    // One process runs every test: after the first, the class is there, as a copy that
+    // ran before leaves it.
+    HINSTANCE previous = classRegistered ? reinterpret_cast<HINSTANCE>(1) : NULL;
+    ASSERT_TRUE(StartProgram(NULL, previous, line.data(), cmdShow));
     classRegistered = true;
     Pump();
 }
 
 void TimerApp::Pump(int milliseconds) {
-    automation::ProcessEvents(milliseconds);
-    MSG msg;
-    while (!quit_ && PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            quit_ = true;
-            EXPECT_EQ(msg.wParam, 0u);
-            break;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG msg;
+        while (!quit_ && PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit_ = true;
+                EXPECT_EQ(msg.wParam, 0u);
+                break;
+            }
+            DeliverMessage(&msg);
         }
-        DeliverMessage(&msg);
-        automation::ProcessEvents(0);
+        if (quit_ || std::chrono::steady_clock::now() >= end) return;
+        usleep(1000);
     }
 }
 

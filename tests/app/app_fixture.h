@@ -23,8 +23,8 @@ protected:
 
     // Runs the start-up on the command line; the window is shown and painted after it.
     void Start(const std::string& cmdLine, int cmdShow = SW_SHOWNORMAL);
-    // Delivers the program's messages (keys through the accelerator table) until none
-    // is pending; stops at the quit message.
+    // The program's loop, for this long (0: until nothing is pending): keys go through
+    // the accelerator table as in WinMain. Stops at the quit message.
     void Pump(int milliseconds = 0);
     // A command as a menu item or a button sends it, delivered through the loop.
     void Command(WPARAM id);
