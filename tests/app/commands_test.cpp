@@ -141,11 +141,11 @@ TEST_F(Commands, ResetOfARunningTimerStopsSavesAndClears) {
     Command(IDM_RESET);
     EXPECT_FALSE(IsRunning());
     EXPECT_EQ(Timer.Elapsed, 0);
-    EXPECT_EQ(Timer.AddIn, 0.0);
+    EXPECT_EQ(double{Timer.AddIn}, 0.0);
     TimerRecord saved = RecordIn(file);
     EXPECT_EQ(saved.Running, 0);
     EXPECT_EQ(saved.Elapsed, 30);
-    EXPECT_EQ(saved.AddIn, 5.0);
+    EXPECT_EQ(double{saved.AddIn}, 5.0);
     EXPECT_EQ(Modified, 1);
 }
 

@@ -58,9 +58,9 @@ TEST_F(FileCommands, OpenLoadsTheChosenTimer) {
     automation::AnswerFileDialogs({second});
     Command(IDM_OPEN);
     EXPECT_STREQ(CurrentPath, second.c_str());
-    EXPECT_EQ(Timer.HourlyRate, 20.0);
+    EXPECT_EQ(double{Timer.HourlyRate}, 20.0);
     EXPECT_EQ(WindowCaption(), "Second");
-    EXPECT_EQ(RecordIn(first).HourlyRate, 10.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
     ASSERT_EQ(automation::FileDialogs().size(), 1u);
     const auto& dialog = automation::FileDialogs()[0];
     EXPECT_EQ(dialog.filterIndex, 0u);
@@ -75,7 +75,7 @@ TEST_F(FileCommands, CancelledOpenKeepsTheTimer) {
     Timer.HourlyRate = 99.0;
     Command(IDM_OPEN);
     EXPECT_STREQ(CurrentPath, first.c_str());
-    EXPECT_EQ(Timer.HourlyRate, 99.0);
+    EXPECT_EQ(double{Timer.HourlyRate}, 99.0);
     EXPECT_EQ(WindowCaption(), "First");
 }
 
@@ -114,8 +114,8 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileKeepsTheTimerAndItsName) {
     // The next save goes to the old file, not the unreadable one.
     Timer.HourlyRate = 30.0;
     Command(IDM_SAVE);
-    EXPECT_EQ(RecordIn(first).HourlyRate, 30.0);
-    EXPECT_EQ(RecordIn(held).HourlyRate, 20.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+    EXPECT_EQ(double{RecordIn(held).HourlyRate}, 20.0);
 }
 
 TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
@@ -151,8 +151,8 @@ TEST_F(FileCommands, SaveAsWritesUnderTheChosenName) {
     automation::AnswerFileDialogs({Path("copy.KBX")});
     Command(IDM_SAVEAS);
     EXPECT_STREQ(CurrentPath, Path("copy.KBX").c_str());
-    EXPECT_EQ(RecordIn(Path("copy.KBX")).HourlyRate, 30.0);
-    EXPECT_EQ(RecordIn(first).HourlyRate, 10.0);
+    EXPECT_EQ(double{RecordIn(Path("copy.KBX")).HourlyRate}, 30.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
     EXPECT_EQ(automation::FileDialogs()[0].initialFile, first);
     EXPECT_EQ(WindowCaption(), "First");  // the caption is the title, not the file
 }
@@ -162,7 +162,7 @@ TEST_F(FileCommands, CancelledSaveAsSavesANamedTimerInPlace) {
     Start(first);
     Timer.HourlyRate = 30.0;
     Command(IDM_SAVEAS);
-    EXPECT_EQ(RecordIn(first).HourlyRate, 30.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
 }
 
 TEST_F(FileCommands, SaveAsReplacesAnExistingFileWithoutAsking) {
@@ -200,9 +200,9 @@ TEST_F(FileCommands, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(automation::MessageBoxes()[0].text,
               first + " could not be saved.\nThe file is in use by another program");
     EXPECT_EQ(ReadBytes(first).size(), 656u);
-    EXPECT_EQ(RecordIn(first).HourlyRate, 10.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
     Command(IDM_SAVE);  // once free, the file takes the record
-    EXPECT_EQ(RecordIn(first).HourlyRate, 30.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
 }
 
 // The close request: what is saved, asked and closed for each kind of timer.
@@ -253,7 +253,7 @@ TEST_F(FileCommands, ExitClosesAsTheCloseBoxDoes) {
     Timer.HourlyRate = 42.0;
     Command(IDM_EXIT);
     EXPECT_TRUE(Quit());
-    EXPECT_EQ(RecordIn(named).HourlyRate, 42.0);
+    EXPECT_EQ(double{RecordIn(named).HourlyRate}, 42.0);
 }
 
 TEST_F(FileCommands, CloseAfterAFailedSaveAsksWhetherToCloseAnyway) {
@@ -312,7 +312,7 @@ TEST_F(FileCommands, EndOfSessionSavesOrAsks) {
         EXPECT_EQ(automation::MessageBoxes().size(), c.answers.size());
         EXPECT_TRUE(Alive());
         if (c.named && !c.unwritable) {
-            EXPECT_EQ(RecordIn(named).HourlyRate, 42.0);
+            EXPECT_EQ(double{RecordIn(named).HourlyRate}, 42.0);
         }
     }
 }

@@ -61,7 +61,7 @@ TEST_F(Startup, NamedFileIsLoadedIntoTheWindow) {
     Start(Path("job"));
     EXPECT_STREQ(CurrentPath, Path("job.KBX").c_str());
     EXPECT_EQ(WindowCaption(), "Design");
-    EXPECT_EQ(Timer.HourlyRate, 45.0);
+    EXPECT_EQ(double{Timer.HourlyRate}, 45.0);
     RECT rect;
     GetWindowRect(MainWindow, &rect);
     EXPECT_EQ(rect.left, 30);
@@ -197,7 +197,7 @@ TEST_F(Startup, RunningTimerResumesFromItsSavedStart) {
         Start(Path("job.KBX"));
         EXPECT_TRUE(IsRunning());
         EXPECT_EQ(Timer.StartTime, kClock - 600);
-        EXPECT_EQ(Timer.AddIn, c.expectedAddIn);
+        EXPECT_EQ(double{Timer.AddIn}, c.expectedAddIn);
         EXPECT_EQ(ArmedTickInterval(), 1000u);
         EXPECT_FALSE(IsWindowEnabled(StartButton));
         EXPECT_TRUE(IsWindowEnabled(StopButton));
