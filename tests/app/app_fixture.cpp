@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include "dde/binding.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -17,8 +19,10 @@ void TimerApp::SetUp() {
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;
     quit_ = false;
+    // Every test is a run of its own: the flags that a run starts with.
     Modified = 0;
     HelpUsed = 0;
+    DdeFirstUse = 1;
     automation::SetClock(kClock);
     automation::ClearMessageBoxes();
     automation::ClearFileDialogs();
