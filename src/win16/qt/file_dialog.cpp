@@ -11,30 +11,27 @@
 #include "qt/application.h"
 #include "user/modal.h"
 
-namespace win16 {
-// Bound to the window core's modal loop wherever that is linked in, as in the program.
-// TODO(kernel): make this an ordinary call once the window core has landed on main.
-void RunModalLoop(HWND owner, const std::function<bool()>& done) __attribute__((weak));
-}  // namespace win16
-
 namespace win16::qt {
 namespace {
 
-void WaitUntil(HWND owner, const std::function<bool()>& done) {
-    if (&RunModalLoop) {
-        RunModalLoop(owner, done);
-        return;
-    }
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// Windows patterns ("*.KBX;*.TXT") as the dialog's globs, where "*.*" is every name,
-// dotted or not.
+// Windows patterns ("*.KBX;*.TXT") as the dialog's globs: matched without regard to
+// case, and "*.*" for every name, dotted or not.
 QString Globs(const std::string& patterns) {
     QStringList globs;
     for (const QString& pattern : QString::fromStdString(AnsiToUtf8(patterns)).split(';', Qt::SkipEmptyParts)) {
         const QString trimmed = pattern.trimmed();
-        globs << (trimmed == "*.*" ? QString("*") : trimmed);
+        if (trimmed == "*.*") {
+            globs << "*";
+            continue;
+        }
+        QString glob;
+        for (const QChar c : trimmed) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                glob += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+            else
+                glob += c;
+        }
+        globs << glob;
     }
     return globs.join(' ');
 }
@@ -49,7 +46,6 @@ public:
         setOption(QFileDialog::HideNameFilterDetails);
         setFileMode(QFileDialog::AnyFile);
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFilter(filter() & ~QDir::CaseSensitive);  // job.kbx is a timer file too
         // The description is shown; the globs in the hidden brackets filter.
         for (const auto& [description, patterns] : chooser.filters)
             filters_ << QString::fromStdString(AnsiToUtf8(description)) + " (" + Globs(patterns) + ")";
@@ -104,7 +100,7 @@ std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser)
     EnsureApplication();
     ChooserDialog dialog(chooser);
     dialog.show();
-    WaitUntil(owner, [&] { return dialog.Finished(); });
+    RunModalLoop(owner, [&] { return dialog.Finished(); });
     return dialog.Result();
 }
 
