@@ -196,6 +196,10 @@ void InstallInputFilter() {
     EnsureApplication();
     filter = new InputFilter;  // lives as the application does
     qApp->installEventFilter(filter);
+    // A click or the toolkit moving the focus: the program's focus follows.
+    QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget*, QWidget* now) {
+        if (WidgetWindow* w = InputWindowOf(now)) NoteFocus(w->Handle());
+    });
 }
 
 void RegisterInputWidget(QWidget* widget, WidgetWindow* window) {
