@@ -149,6 +149,10 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     frame_->move(x, y);
     frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
                    std::max(height - (outer.height() - inner.height()), 1));
+    // The program reads its new client size at once, as from its own window system;
+    // the desktop's confirmation later changes nothing.
+    Layout();
+    Moved();
 }
 
 RECT FrameWindow::WindowRect() const {

@@ -72,18 +72,22 @@ public:
         else
             box_->setWindowModality(Qt::NonModal);
         if (style & MB_SYSTEMMODAL) box_->setWindowFlag(Qt::WindowStaysOnTopHint);
-        QObject::connect(box_, &QMessageBox::buttonClicked, Context(), [this](QAbstractButton* clicked) {
-            for (const auto& [id, button] : buttons_)
-                if (button == clicked) answer_ = id;
-        });
         Attach(std::move(box), false);
     }
 
-    int Answer() const { return answer_; }
+    // The button pressed; 0 while none is.
+    int Answer() const {
+        if (!box_) return 0;
+        for (const auto& [id, button] : buttons_)
+            if (button == box_->clickedButton()) return id;
+        return 0;
+    }
+    // Closed without a button: its owner went, or the desktop closed it.
+    bool Gone() const { return !box_ || (box_->isHidden() && !Answer()); }
     int Escape() const { return escape_; }
 
     void Press(std::optional<int> answer) {
-        if (!box_ || answer_) return;
+        if (!box_ || Answer()) return;
         for (const auto& [id, button] : buttons_) {
             if (answer && id == *answer) {
                 button->click();
@@ -106,7 +110,6 @@ protected:
 private:
     QPointer<QMessageBox> box_;
     std::vector<std::pair<int, QPushButton*>> buttons_;
-    int answer_ = 0;
     int escape_ = 0;
 };
 
@@ -130,6 +133,11 @@ HWND OpenMessageBox(HWND owner, const std::string& text, const std::string& capt
 int MessageBoxAnswer(HWND box) {
     MessageBoxWindow* w = BoxOf(box);
     return w ? w->Answer() : 0;
+}
+
+bool MessageBoxGone(HWND box) {
+    MessageBoxWindow* w = BoxOf(box);
+    return !w || w->Gone();
 }
 
 int MessageBoxEscapeAnswer(HWND box) {

@@ -13,6 +13,8 @@ namespace win16::qt {
 HWND OpenMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT style);
 // The identifier of the button pressed; 0 while the box is open.
 int MessageBoxAnswer(HWND box);
+// Whether the box closed without a button (its owner was destroyed, say).
+bool MessageBoxGone(HWND box);
 // What Escape would answer; 0 when the box has no such button.
 int MessageBoxEscapeAnswer(HWND box);
 // Once the box's loop runs: presses the button of that answer, or, with none, Return.

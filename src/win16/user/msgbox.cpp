@@ -47,10 +47,12 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         for (HWND w : heldOff) EnableWindow(w, FALSE);
     }
     RunModalLoop(
-        owner, [box] { return qt::MessageBoxAnswer(box) != 0; }, box);
-    for (HWND w : heldOff) EnableWindow(w, TRUE);
+        owner, [box] { return qt::MessageBoxAnswer(box) != 0 || qt::MessageBoxGone(box); }, box);
+    for (HWND w : heldOff)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
     int result = qt::MessageBoxAnswer(box);
-    // Ended by the quit message: the box goes as Escape would dismiss it.
+    // Ended by the quit message, or closed otherwise: the box goes as Escape would
+    // dismiss it.
     if (!result) result = qt::MessageBoxEscapeAnswer(box);
     DestroyWindow(box);
     if (AutomationActive())
