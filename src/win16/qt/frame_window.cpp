@@ -106,19 +106,26 @@ void FrameWindow::Show(int cmdShow) {
     Qt::WindowStates state = frame_->windowState();
     bool activate = true;
     switch (cmdShow) {
-        case SW_SHOWMINIMIZED: state = Qt::WindowMinimized; break;
+        case SW_SHOWMINIMIZED:
+            state = Qt::WindowMinimized;
+            break;
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE:
             state = Qt::WindowMinimized;
             activate = false;
             break;
-        case SW_SHOWMAXIMIZED: state = Qt::WindowMaximized; break;
+        case SW_SHOWMAXIMIZED:
+            state = Qt::WindowMaximized;
+            break;
         case SW_SHOWNOACTIVATE:
             state = Qt::WindowNoState;
             activate = false;
             break;
-        case SW_SHOW: break;
-        case SW_SHOWNA: activate = false; break;
+        case SW_SHOW:
+            break;
+        case SW_SHOWNA:
+            activate = false;
+            break;
         default:  // SW_SHOWNORMAL, SW_RESTORE
             state = Qt::WindowNoState;
             break;
@@ -233,8 +240,10 @@ LRESULT FrameWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK: return 0;
-        default: return Window::DefaultProc(msg, wParam, lParam);
+        case WM_RBUTTONDBLCLK:
+            return 0;
+        default:
+            return Window::DefaultProc(msg, wParam, lParam);
     }
 }
 

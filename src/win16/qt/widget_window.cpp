@@ -129,14 +129,17 @@ LRESULT WidgetWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDBLCLK:
             if (NativeInput* in = CurrentInput(Handle(), msg, wParam, lParam)) in->Deliver();
             return 0;
-        case WM_CHAR: TypeCharacter(static_cast<unsigned char>(wParam)); return 0;
+        case WM_CHAR:
+            TypeCharacter(static_cast<unsigned char>(wParam));
+            return 0;
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
             // Alt and F10 on a control work the menu of its top-level window.
             if (Parent()) return TopLevel()->DefaultProc(msg, wParam, lParam);
             return 0;
-        default: return Window::DefaultProc(msg, wParam, lParam);
+        default:
+            return Window::DefaultProc(msg, wParam, lParam);
     }
 }
 
