@@ -88,6 +88,9 @@ FrameWindow::FrameWindow(const CreateParams& params) : WidgetWindow(params) {
     if (params.x != CW_USEDEFAULT) frame_->move(params.x, params.y);
     Attach(std::move(frame));
     TakeInputOf(client_);
+    // Keys go to the window itself until the program or a click gives a control the
+    // focus; the toolkit would give it to the first button.
+    client_->setFocus(Qt::OtherFocusReason);
     Layout();
 }
 
@@ -171,6 +174,10 @@ RECT FrameWindow::WindowRect() const {
 RECT FrameWindow::ClientRect() const {
     if (!client_ || IsMinimized()) return RECT{0, 0, 0, 0};
     return RECT{0, 0, client_->width(), client_->height()};
+}
+
+void FrameWindow::Focus() {
+    if (client_) client_->setFocus(Qt::OtherFocusReason);
 }
 
 void FrameWindow::SetTopmost(bool topmost) {

@@ -28,6 +28,7 @@ public:
     void Move(int x, int y, int width, int height, bool repaint) override;
     RECT WindowRect() const override;
     RECT ClientRect() const override;
+    void Focus() override;
     void SetTopmost(bool topmost) override;
     bool IsTopmost() const override;
     HMENU Menu() const override;

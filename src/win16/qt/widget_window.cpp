@@ -50,7 +50,12 @@ void WidgetWindow::SetText(const std::string& text) {
 }
 
 void WidgetWindow::SetEnabled(bool enabled) {
-    if (widget_) widget_->setEnabled(enabled);
+    if (!widget_) return;
+    // A control that loses its focus so leaves it with its window, not with the next
+    // control, as the toolkit would choose.
+    if (!enabled && widget_->hasFocus() && Parent())
+        if (auto* top = dynamic_cast<WidgetWindow*>(TopLevel())) top->Focus();
+    widget_->setEnabled(enabled);
 }
 
 bool WidgetWindow::IsEnabled() const { return widget_ && !widget_->testAttribute(Qt::WA_ForceDisabled); }
