@@ -1,7 +1,11 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
+
+#include "qt/frame_window.h"
 
 std::vector<Seen> WindowTest::seen;
 std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> WindowTest::answer;
@@ -87,14 +91,25 @@ std::vector<UINT> WindowTest::Order(std::initializer_list<UINT> kinds) const {
     return out;
 }
 
-int WindowTest::RunLoop(HACCEL accel) {
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0)) {
-        if (accel && TranslateAccelerator(msg.hwnd ? GetParent(msg.hwnd) ? GetParent(msg.hwnd) : msg.hwnd : nullptr,
-                                          accel, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+void WindowTest::Pump(int milliseconds, HACCEL accel) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            if (accel && TranslateAccelerator(windows.empty() ? nullptr : windows.front(), accel, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (std::chrono::steady_clock::now() >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return static_cast<int>(msg.wParam);
+}
+
+QImage WindowTest::Image(HWND hwnd) const {
+    auto* frame = dynamic_cast<win16::qt::FrameWindow*>(win16::FromHandle(hwnd));
+    return frame ? frame->Image() : QImage();
 }

@@ -14,10 +14,6 @@
 namespace win16::qt {
 namespace {
 
-void WaitUntil(HWND owner, const std::function<bool()>& done) {
-    RunModalLoop(owner, done);
-}
-
 // Windows patterns ("*.KBX;*.TXT") as the dialog's globs: matched without regard to
 // case, and "*.*" for every name, dotted or not.
 QString Globs(const std::string& patterns) {
@@ -104,7 +100,7 @@ std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser)
     EnsureApplication();
     ChooserDialog dialog(chooser);
     dialog.show();
-    WaitUntil(owner, [&] { return dialog.Finished(); });
+    RunModalLoop(owner, [&] { return dialog.Finished(); });
     return dialog.Result();
 }
 

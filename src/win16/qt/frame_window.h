@@ -59,6 +59,9 @@ private:
         WPARAM kind;
         int width, height;
     } lastSize_{~WPARAM{0}, -1, -1};
+    POINT lastMove_{-1, -1};
+    Qt::WindowStates lastState_;
+    bool awaitingGeometry_ = false;  // maximized or restored: the new size is on its way
 };
 
 }  // namespace win16::qt

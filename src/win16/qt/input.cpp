@@ -27,10 +27,11 @@ const QEvent* delivering = nullptr;
 bool IsDelivery(const QEvent* e) {
     if (!delivering) return false;
     if (e == delivering) return true;
-    // The toolkit passes an unhandled click to the parent as a copy.
-    auto* a = dynamic_cast<const QInputEvent*>(e);
-    auto* b = dynamic_cast<const QInputEvent*>(delivering);
-    return a && b && a->type() == b->type() && a->timestamp() == b->timestamp();
+    // The toolkit passes an unhandled click on to the parent as a copy.
+    auto* a = dynamic_cast<const QMouseEvent*>(e);
+    auto* b = dynamic_cast<const QMouseEvent*>(delivering);
+    return a && b && a->type() == b->type() && a->timestamp() == b->timestamp() && a->button() == b->button() &&
+           a->globalPosition() == b->globalPosition();
 }
 
 bool altAlone = false;
@@ -196,6 +197,10 @@ void InstallInputFilter() {
     EnsureApplication();
     filter = new InputFilter;  // lives as the application does
     qApp->installEventFilter(filter);
+    // A click or the toolkit moving the focus: the program's focus follows.
+    QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget*, QWidget* now) {
+        if (WidgetWindow* w = InputWindowOf(now)) NoteFocus(w->Handle());
+    });
 }
 
 void RegisterInputWidget(QWidget* widget, WidgetWindow* window) {

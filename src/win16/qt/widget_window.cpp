@@ -28,12 +28,12 @@ QWidget* WidgetWindow::ParentWidget(const CreateParams& params) {
     return parent ? parent->ClientWidget() : nullptr;
 }
 
-void WidgetWindow::Attach(std::unique_ptr<QWidget> widget) {
+void WidgetWindow::Attach(std::unique_ptr<QWidget> widget, bool takeInput) {
     widget_ = widget.release();  // owned through Detach, or by the parent widget
     if (Parent()) {
         if (QWidget* parent = static_cast<WidgetWindow*>(Parent())->ClientWidget()) widget_->setParent(parent);
     }
-    TakeInputOf(widget_);
+    if (takeInput) TakeInputOf(widget_);
     if (Style() & WS_DISABLED) widget_->setEnabled(false);
     ShowText(FromAnsi(Text()));
 }
