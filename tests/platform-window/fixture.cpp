@@ -5,6 +5,8 @@
 #include <optional>
 #include <thread>
 
+#include <QBuffer>
+
 #include "qt/frame_window.h"
 
 std::vector<Seen> WindowTest::seen;
@@ -36,13 +38,29 @@ const AcceleratorResourceEntry kAccelEntries[] = {
 };
 const AcceleratorResource kAccels[] = {{"TESTACC", kAccelEntries, static_cast<int>(std::size(kAccelEntries))}};
 
-const ResourceTable kTable = {kMenus, 1, kAccels, 1, nullptr, 0, nullptr, 0, nullptr, 0, ""};
+// A red square, made as PNG bytes at start-up.
+QByteArray redPng;
+IconImage iconImages[1];
+const IconResource kIcons[] = {{"TESTICON", iconImages, 1}};
+
+const ResourceTable kTable = {kMenus, 1, kAccels, 1, nullptr, 0, nullptr, 0, kIcons, 1, ""};
+
+void MakeIcon() {
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QBuffer out(&redPng);
+    out.open(QIODevice::WriteOnly);
+    red.save(&out, "PNG");
+    iconImages[0] =
+        IconImage{reinterpret_cast<const unsigned char*>(redPng.constData()), static_cast<size_t>(redPng.size())};
+}
 
 }  // namespace
 
 void WindowTest::SetUp() {
     static bool registered = false;
     if (!registered) {
+        MakeIcon();
         SetResourceTable(nullptr, &kTable);
         WNDCLASS wc{};
         wc.style = CS_DBLCLKS;

@@ -225,3 +225,18 @@ TEST(FontDefault, HeightZeroTakesTheDefaultSize) {
     const QFont font = win16::qt::RealizeFont(&spec);
     EXPECT_GT(QFontMetrics(font).height(), 5);
 }
+
+TEST_F(PaintTest, IconIsLoadedFromItsResourceAndDrawnWhereAsked) {
+    EXPECT_EQ(LoadIcon(nullptr, "NOSUCH"), nullptr);
+    HICON icon = LoadIcon(nullptr, "testicon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIcon(nullptr, "TESTICON"), icon);
+    HWND w = ShownAndPainted();
+    HDC dc = GetDC(w);
+    EXPECT_TRUE(DrawIcon(dc, 40, 20, icon));
+    ReleaseDC(w, dc);
+    const QImage image = Image(w);
+    EXPECT_EQ(QColor(image.pixel(45, 25)), QColor(Qt::red));
+    EXPECT_TRUE(IsWhite(image.pixel(35, 25)));
+    EXPECT_TRUE(automation::Paints().empty()) << "drawing outside a paint is not a paint";
+}

@@ -279,4 +279,77 @@ TEST_F(WindowTest, FocusFollowsSetFocusAndClicks) {
     automation::Click(b);
     Pump();
     EXPECT_EQ(GetFocus(), b);
+    EnableWindow(b, FALSE);
+    EXPECT_EQ(GetFocus(), w) << "the focus goes back to the window, not on to the next button";
+}
+
+TEST_F(WindowTest, KeysGoToTheWindowItselfUntilAControlHasTheFocus) {
+    HWND w = MakeWindow();
+    MakeButton(w, 101, "S&tart");
+    ShowWindow(w, SW_SHOWNORMAL);
+    Pump();
+    automation::PressKey(w, 'X');
+    Pump();
+    ASSERT_EQ(SeenOf(WM_CHAR).size(), 1u);
+    EXPECT_EQ(SeenOf(WM_CHAR)[0].wParam, static_cast<WPARAM>('x'));
+}
+
+TEST_F(WindowTest, MovingItsOwnWindowGivesTheProgramTheNewSizeAtOnce) {
+    HWND w = MakeWindow();
+    ShowWindow(w, SW_SHOWNORMAL);
+    Pump();
+    Forget();
+    RECT before;
+    GetWindowRect(w, &before);
+    MoveWindow(w, 30, 40, 400, 300, TRUE);
+    RECT after, client;
+    GetWindowRect(w, &after);
+    GetClientRect(w, &client);
+    EXPECT_EQ(after.right - after.left, 400);
+    EXPECT_EQ(after.bottom - after.top, 300);
+    const auto sizes = SeenOf(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(LOWORD(sizes[0].lParam), client.right);
+    EXPECT_EQ(HIWORD(sizes[0].lParam), client.bottom);
+    Pump(20);
+    EXPECT_EQ(SeenOf(WM_SIZE).size(), 1u) << "the desktop's confirmation tells nothing new";
+}
+
+struct ChildKeyCase {
+    const char* name;
+    bool loopTakesIt;
+    size_t commands;
+};
+
+class ChildKeyTest : public WindowTest, public ::testing::WithParamInterface<ChildKeyCase> {};
+
+TEST_P(ChildKeyTest, KeyOnAControlActsOnlyWhenTheLoopPassesItOn) {
+    const ChildKeyCase& c = GetParam();
+    HWND w = MakeWindow();
+    ShowWindow(w, SW_SHOWNORMAL);
+    HWND b = MakeButton(w, 101, "S&tart");
+    Pump();
+    automation::PressKey(b, VK_SPACE);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (c.loopTakesIt && msg.hwnd == b && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(SeenOf(WM_COMMAND).size(), c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ChildKeyTest,
+                         ::testing::Values(ChildKeyCase{"Passed", false, 1}, ChildKeyCase{"Taken", true, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WindowTest, PlacementGivenBeforeTheFirstShowIsTheOuterRectangleReadBack) {
+    HWND w = MakeWindow();
+    MoveWindow(w, 30, 40, 400, 300, FALSE);
+    ShowWindow(w, SW_SHOWNORMAL);
+    Pump(20);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+              (std::vector<int>{30, 40, 400, 300}));
 }

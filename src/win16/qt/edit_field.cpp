@@ -60,13 +60,13 @@ void EditField::SetAnsiText(std::string_view text) {
     accepted_ = shown;
     original_ = std::string(text);
     // Bytes that are not UTF-8 were shown as Windows-1252, one character each.
-    singleBytes_ = ToAnsi(shown) != *original_;
+    singleBytes_ = shown.toStdString() != *original_;
     setText(shown);
     setCursorPosition(0);
     if (onChange) onChange();
 }
 
-std::string EditField::AnsiText() const { return original_ ? *original_ : ToAnsi(text()); }
+std::string EditField::AnsiText() const { return original_ ? *original_ : text().toStdString(); }
 
 void EditField::SetLimit(size_t bytes) { limit_ = bytes; }
 
