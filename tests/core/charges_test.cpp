@@ -10,6 +10,8 @@
 
 namespace {
 
+// The record's doubles are unaligned: compare copies (+x), never bind references to them.
+
 class ChargesTest : public ::testing::Test {
 protected:
     void SetUp() override { InitTimerRecord(); }
@@ -126,17 +128,17 @@ TEST_F(ChargesTest, StartPutsInitialValueOnlyIntoAZeroAddIn) {
     Timer.InitialValue = 5.0;
     automation::SetClock(1000);
     StartTiming();
-    EXPECT_EQ(Timer.AddIn, 5.0);
+    EXPECT_EQ(+Timer.AddIn, 5.0);
     EXPECT_EQ(Timer.StartTime, 1000);
     EXPECT_EQ(Timer.Running, 1);
     StopTiming();
     Timer.AddIn = 2.5;
     StartTiming();
-    EXPECT_EQ(Timer.AddIn, 2.5);
+    EXPECT_EQ(+Timer.AddIn, 2.5);
     StopTiming();
     Timer.AddIn = -0.0;  // minus zero counts as zero
     StartTiming();
-    EXPECT_EQ(Timer.AddIn, 5.0);
+    EXPECT_EQ(+Timer.AddIn, 5.0);
 }
 
 TEST_F(ChargesTest, StartStopStartAccumulatesOnTheCalendarClock) {

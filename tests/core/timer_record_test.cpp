@@ -8,6 +8,8 @@
 
 namespace {
 
+// The record's doubles are unaligned: compare copies (+x), never bind references to them.
+
 struct FieldOffset {
     const char* name;
     size_t offset;
@@ -70,9 +72,9 @@ TEST(TimerRecordDefaults, NewTimerIsZeroButForFrequency) {
     InitTimerRecord();
     EXPECT_EQ(Timer.Frequency, 100);
     EXPECT_EQ(TickInterval(), 1000);
-    EXPECT_EQ(Timer.HourlyRate, 0.0);
-    EXPECT_EQ(Timer.InitialValue, 0.0);
-    EXPECT_EQ(Timer.AddIn, 0.0);
+    EXPECT_EQ(+Timer.HourlyRate, 0.0);
+    EXPECT_EQ(+Timer.InitialValue, 0.0);
+    EXPECT_EQ(+Timer.AddIn, 0.0);
     EXPECT_EQ(Timer.Elapsed, 0);
     EXPECT_EQ(Timer.Running, 0);
     EXPECT_EQ(Timer.CopySelection, 0);
@@ -95,9 +97,9 @@ TEST(TimerRecordDefaults, ResetCountersKeepsSettings) {
     ResetCounters();
     EXPECT_EQ(Timer.StartTime, 0);
     EXPECT_EQ(Timer.Elapsed, 0);
-    EXPECT_EQ(Timer.AddIn, 0.0);
+    EXPECT_EQ(+Timer.AddIn, 0.0);
     EXPECT_EQ(Timer.Running, 0);
-    EXPECT_EQ(Timer.HourlyRate, 45);
+    EXPECT_EQ(+Timer.HourlyRate, 45);
     EXPECT_STREQ(Timer.Title, "Design");
     EXPECT_EQ(Timer.WindowX, 12);
 }

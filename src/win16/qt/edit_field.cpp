@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/strings.h"
 #include "qt/text.h"
 
 namespace win16::qt {
@@ -59,14 +60,14 @@ void EditField::SetAnsiText(std::string_view text) {
     QString shown = FromAnsi(text.data(), static_cast<int>(text.size()));
     accepted_ = shown;
     original_ = std::string(text);
-    // Bytes that are not UTF-8 were shown as Windows-1252, one character each.
-    singleBytes_ = ToAnsi(shown) != *original_;
+    // Bytes that are not UTF-8 are shown as Windows-1252, one character each.
+    singleBytes_ = !IsValidUtf8(*original_);
     setText(shown);
     setCursorPosition(0);
     if (onChange) onChange();
 }
 
-std::string EditField::AnsiText() const { return original_ ? *original_ : ToAnsi(text()); }
+std::string EditField::AnsiText() const { return original_ ? *original_ : text().toStdString(); }
 
 void EditField::SetLimit(size_t bytes) { limit_ = bytes; }
 

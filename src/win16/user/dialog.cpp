@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "kernel/resources.h"
+#include "kernel/strings.h"
 #include "qt/dialog_font.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
 #include "user/modal.h"
-#include "user/text.h"
 #include "win16/gdi.h"
 
 namespace win16 {
@@ -195,7 +195,7 @@ void SetDlgItemText(HWND dlg, int id, LPCSTR text) {
 
 int GetDlgItemText(HWND dlg, int id, LPSTR buffer, int size) {
     if (HWND item = GetDlgItem(dlg, id)) return GetWindowText(item, buffer, size);
-    return CopyToBuffer("", buffer, size);
+    return CopyText("", buffer, size);
 }
 
 LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {

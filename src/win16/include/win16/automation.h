@@ -21,11 +21,16 @@ void AdvanceClock(LONG seconds);
 void UseRealClock();
 
 // Runs the desktop's event processing for about this long (0: what is pending now),
-// so posted messages, timers, paints and bus calls are delivered to the program.
+// so posted messages, timers, paints and bus calls are delivered to the program. The
+// messages are fetched and dispatched as the program's loop does: outside a modal loop
+// each is offered first to the accelerator table the program loaded last; inside one,
+// as that loop does. A quit message ends it and stays queued.
 void ProcessEvents(int milliseconds = 0);
 
-// Message boxes. Each box takes the next queued answer; with none queued it takes its
-// default button. Every box is recorded.
+// Message boxes. Each box takes the next queued answer (pressing that button; one the
+// box does not offer is taken as Return); with none queued it takes its default button,
+// as Return does. Boxes are answered so once the automation has been used, and always
+// where there is no screen (offscreen). Every box is recorded.
 struct MessageBoxRecord {
     HWND owner;
     std::string text;
@@ -38,7 +43,11 @@ const std::vector<MessageBoxRecord>& MessageBoxes();
 void ClearMessageBoxes();
 
 // File choosers. Each takes the next queued answer (a path, or nullopt for Cancel);
-// with none queued it is cancelled. Every chooser is recorded.
+// with none queued it is cancelled. Every chooser is recorded. An answer is what the
+// user types: a relative path is taken in the chooser's folder, and it goes through the
+// chooser's own checks; a refused answer is recorded with the chooser's message and the
+// chooser takes the next one. Choosers are answered from the queue once
+// AnswerFileDialogs has been called, and always where there is no screen (offscreen).
 struct FileDialogRecord {
     HWND owner;
     std::string title;
@@ -47,7 +56,8 @@ struct FileDialogRecord {
     DWORD filterIndex;
     DWORD flags;
     std::string defaultExtension;
-    std::optional<std::string> answer;
+    std::optional<std::string> answer;  // the path returned, nullopt when cancelled
+    std::vector<std::string> refusals;  // the messages for answers the chooser refused
 };
 void AnswerFileDialogs(std::vector<std::optional<std::string>> answers);
 const std::vector<FileDialogRecord>& FileDialogs();
@@ -111,6 +121,16 @@ struct HelpRecord {
     std::string key;
 };
 const std::vector<HelpRecord>& HelpRequests();
+void ClearHelpRequests();
+
+// The help window as the user sees it: open or not, whether its search field has the
+// focus, and the title of the page it shows.
+struct HelpWindowState {
+    bool shown;
+    bool searchFocused;
+    std::string title;
+};
+HelpWindowState HelpWindow();
 
 // The end of the desktop session as the session manager asks it; returns whether the
 // program allowed it.
@@ -118,5 +138,8 @@ bool QueryEndSession();
 
 // The bytes the desktop clipboard holds under a format name ("text/plain", "Link").
 std::optional<std::string> ClipboardData(const std::string& mimeOrName);
+
+// Holds the clipboard open as another program would: OpenClipboard fails while held.
+void HoldClipboard(bool held);
 
 }  // namespace automation

@@ -25,11 +25,21 @@ typedef struct tagOFSTRUCT {
     char szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT;
 
+// OF_READ, OF_WRITE and OF_READWRITE open an existing file in place; OF_CREATE creates
+// or replaces one (see below); OF_EXIST only tests, and nothing stays open. The share
+// modes take advisory locks that other copies of the program respect: an open with
+// OF_SHARE_EXCLUSIVE fails while another open holds the file with a share mode.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
 UINT _lread(HFILE file, LPVOID buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
+
+// The reason the last failed file operation gave, as text for the user ("No space left
+// on device", "The file is in use by another program"); empty before any failure.
+// A file opened with OF_CREATE replaces the old file only at _lclose, which returns
+// HFILE_ERROR, keeping the old file whole, when any write or the replacing failed.
+LPCSTR GetFileErrorText(void);
 
 // Starting programs. "CALC.EXE" starts the desktop's calculator and "NOTEPAD <path>"
 // its text editor; the path reaches it as one argument, never through a shell.

@@ -1,0 +1,72 @@
+// WinHelp: the program's help, written in HTML, shown in a help window of our own.
+// Any help file name is accepted; there is one help, the program's.
+#include "user/help.h"
+
+#include <vector>
+
+#include "kernel/resources.h"
+#include "qt/help_window.h"
+#include "win16/automation.h"
+#include "win16/user.h"
+
+namespace {
+
+std::vector<automation::HelpRecord> requests;
+
+constexpr const char* kNoHelp =
+    "<html><head><title>Help</title></head><body><p>This program has no help.</p></body></html>";
+
+constexpr const char* kHowToUseHelp = R"(<html><head><title>How to Use Help</title></head><body>
+<h1>How to Use Help</h1>
+<p>The help window shows the program's help. It stays open beside the program until
+you close it.</p>
+<h2>Following links</h2>
+<p>Underlined words are links: click one to go to the topic it names.</p>
+<h2>Going back and forward</h2>
+<p><b>Back</b> returns to the place you came from; <b>Forward</b> goes again where
+Back came from. <b>Contents</b> goes to the start of the program's help.</p>
+<h2>Searching</h2>
+<p>Type a word into the <b>Search</b> field and press Enter, or click <b>Find</b>, to go
+to the next place the word appears. Press Enter again to go on to the place after it;
+after the last one, the search starts again from the top.</p>
+</body></html>)";
+
+}  // namespace
+
+namespace win16 {
+
+std::string HelpPageHtml(HelpPage page) {
+    if (page == HelpPage::HowToUseHelp) return kHowToUseHelp;
+    const ResourceTable* table = Resources();
+    return table && table->helpHtml ? table->helpHtml : kNoHelp;
+}
+
+}  // namespace win16
+
+BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, uintptr_t data) {
+    automation::HelpRecord request{helpFile ? helpFile : "", command, ""};
+    if (command == HELP_PARTIALKEY && data) request.key = reinterpret_cast<LPCSTR>(data);
+    requests.push_back(request);
+    switch (command) {
+        case HELP_CONTENTS:
+            win16::qt::ShowHelp(win16::HelpPage::Contents);
+            return TRUE;
+        case HELP_PARTIALKEY:
+            win16::qt::ShowHelp(win16::HelpPage::Contents, true, request.key);
+            return TRUE;
+        case HELP_HELPONHELP:
+            win16::qt::ShowHelp(win16::HelpPage::HowToUseHelp);
+            return TRUE;
+        case HELP_QUIT:
+            win16::qt::CloseHelp();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+namespace automation {
+const std::vector<HelpRecord>& HelpRequests() { return requests; }
+void ClearHelpRequests() { requests.clear(); }
+HelpWindowState HelpWindow() { return win16::qt::HelpWindowState(); }
+}  // namespace automation

@@ -1,0 +1,146 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform-kernel/temp_folder.h"
+#include "win16/automation.h"
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+// Sets an environment variable for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class WinExecTest : public ::testing::Test {
+protected:
+    void SetUp() override { automation::ClearStartedPrograms(); }
+
+    // A stand-in for a desktop program: it writes its arguments, one per line, to a file.
+    std::string Script(const std::string& name) {
+        const std::string path = folder / name;
+        folder.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + (folder / "args") + "\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    // What the started script received; it runs detached, so wait for it a while.
+    std::string ReceivedArguments() {
+        for (int i = 0; i < 500 && !std::filesystem::exists(folder / "args"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return folder.Read("args");
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(WinExecTest, CalculatorIsStartedByNameInAnyCase) {
+    const std::string calculator = Script("calc.sh");
+    ScopedEnv env("KBX_CALCULATOR", calculator);
+    for (const char* line : {"CALC.EXE", "calc.exe", "Calc"}) {
+        automation::ClearStartedPrograms();
+        EXPECT_EQ(WinExec(line, SW_SHOWNORMAL), 33u) << line;
+        EXPECT_EQ(automation::StartedPrograms(), std::vector<Argv>{{calculator}}) << line;
+    }
+}
+
+TEST_F(WinExecTest, CalculatorIsTheFirstOfTheListOnThePath) {
+    Script("xcalc");
+    const std::string kcalc = Script("kcalc");
+    ScopedEnv path("PATH", folder.path());
+    unsetenv("KBX_CALCULATOR");
+    EXPECT_EQ(WinExec("CALC.EXE", SW_SHOWNORMAL), 33u);
+    EXPECT_EQ(automation::StartedPrograms(), std::vector<Argv>{{"kcalc"}});
+}
+
+TEST_F(WinExecTest, HostilePathReachesTheEditorAsOneUnchangedArgument) {
+    const std::string editor = Script("editor.sh");
+    ScopedEnv env("KBX_EDITOR", editor);
+    const std::string marker = folder / "ran";
+    const std::string path =
+        "my logs/a \"b\" 'c'; touch " + marker + " $(touch " + marker + ") `touch " + marker + "` | & > x.log";
+    EXPECT_EQ(WinExec(("NOTEPAD " + path).c_str(), SW_SHOWNORMAL), 33u);
+    EXPECT_EQ(automation::StartedPrograms(), (std::vector<Argv>{{editor, path}}));
+    EXPECT_EQ(ReceivedArguments(), path + "\n");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(WinExecTest, EditorArguments) {
+    const std::string editor = Script("editor.sh");
+    ScopedEnv env("KBX_EDITOR", editor);
+    struct Case {
+        const char* line;
+        Argv argv;
+    };
+    const Case cases[] = {
+        {"NOTEPAD KBX.LOG", {editor, "KBX.LOG"}},
+        {"notepad.exe  two blanks", {editor, " two blanks"}},  // everything after the first blank
+        {"NOTEPAD -e rm", {editor, "./-e rm"}},                // never an option
+        {"NOTEPAD ", {editor}},                                // no log file named yet
+        {"NOTEPAD", {editor}},
+    };
+    for (const Case& c : cases) {
+        automation::ClearStartedPrograms();
+        EXPECT_EQ(WinExec(c.line, SW_SHOWNORMAL), 33u) << c.line;
+        EXPECT_EQ(automation::StartedPrograms(), std::vector<Argv>{c.argv}) << c.line;
+    }
+}
+
+TEST_F(WinExecTest, NothingStartedIsAFailureBelow32) {
+    folder.Write("plain.sh", "#!/bin/sh\n");  // not executable
+    struct Case {
+        const char* line;
+        const char* variable;
+        std::string program;
+    };
+    const Case cases[] = {
+        {"SOL.EXE", nullptr, ""},
+        {"", nullptr, ""},
+        {"NOTEPAD KBX.LOG", "KBX_EDITOR", folder / "missing"},
+        {"NOTEPAD KBX.LOG", "KBX_EDITOR", folder / "plain.sh"},
+        {"CALC.EXE", "KBX_CALCULATOR", "no-such-calculator"},
+    };
+    for (const Case& c : cases) {
+        std::optional<ScopedEnv> env;
+        if (c.variable) env.emplace(c.variable, c.program);
+        EXPECT_LT(WinExec(c.line, SW_SHOWNORMAL), 32u) << c.line << " " << c.program;
+    }
+    EXPECT_TRUE(automation::StartedPrograms().empty());
+    EXPECT_LT(WinExec(nullptr, SW_SHOWNORMAL), 32u);
+}
+
+TEST_F(WinExecTest, NoProgramOnThePathIsFileNotFound) {
+    ScopedEnv path("PATH", folder.path());
+    unsetenv("KBX_CALCULATOR");
+    unsetenv("KBX_EDITOR");
+    EXPECT_EQ(WinExec("CALC.EXE", SW_SHOWNORMAL), 2u);
+    EXPECT_EQ(WinExec("NOTEPAD KBX.LOG", SW_SHOWNORMAL), 2u);
+}
+
+}  // namespace
