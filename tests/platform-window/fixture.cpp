@@ -51,8 +51,8 @@ void MakeIcon() {
     QBuffer out(&redPng);
     out.open(QIODevice::WriteOnly);
     red.save(&out, "PNG");
-    iconImages[0] = IconImage{reinterpret_cast<const unsigned char*>(redPng.constData()),
-                              static_cast<size_t>(redPng.size())};
+    iconImages[0] =
+        IconImage{reinterpret_cast<const unsigned char*>(redPng.constData()), static_cast<size_t>(redPng.size())};
 }
 
 }  // namespace

@@ -342,3 +342,14 @@ TEST_P(ChildKeyTest, KeyOnAControlActsOnlyWhenTheLoopPassesItOn) {
 INSTANTIATE_TEST_SUITE_P(Loops, ChildKeyTest,
                          ::testing::Values(ChildKeyCase{"Passed", false, 1}, ChildKeyCase{"Taken", true, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WindowTest, PlacementGivenBeforeTheFirstShowIsTheOuterRectangleReadBack) {
+    HWND w = MakeWindow();
+    MoveWindow(w, 30, 40, 400, 300, FALSE);
+    ShowWindow(w, SW_SHOWNORMAL);
+    Pump(20);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+              (std::vector<int>{30, 40, 400, 300}));
+}

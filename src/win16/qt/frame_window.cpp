@@ -147,6 +147,7 @@ void FrameWindow::Show(int cmdShow) {
     if (wasHidden) Invalidate(nullptr, true);
     if (!frame_) return;  // destroyed by a size handler
     frame_->show();
+    ApplyOuterSize();
     if (activate && !(state & Qt::WindowMinimized)) frame_->activateWindow();
 }
 
@@ -159,6 +160,9 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     frame_->move(x, y);
     frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
                    std::max(height - (outer.height() - inner.height()), 1));
+    // Before the desktop has framed the window its frame is not known: the outer size
+    // is made good once it is, so that a placement read back is the one given.
+    if (outer == inner) outerSize_ = QSize(width, height);
     // The program reads its new client size at once, as from its own window system;
     // the desktop's confirmation later changes nothing.
     Layout();
@@ -265,6 +269,16 @@ void FrameWindow::Detach() {
     WidgetWindow::Detach();
 }
 
+void FrameWindow::ApplyOuterSize() {
+    if (!frame_ || !outerSize_.isValid() || !frame_->isVisible()) return;
+    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    if (outer == inner) return;
+    const QSize wanted = outerSize_ - (outer.size() - inner.size());
+    outerSize_ = QSize();
+    if (wanted != inner.size()) frame_->resize(wanted.expandedTo(QSize(1, 1)));
+    Layout();
+}
+
 void FrameWindow::Layout() {
     if (!frame_) return;
     const int width = frame_->width(), height = frame_->height();
@@ -316,6 +330,7 @@ void FrameWindow::StateChanged() {
 }
 
 void FrameWindow::Moved() {
+    ApplyOuterSize();
     if (!Paint().sizeSent || !client_) return;
     const POINT o = ClientOrigin();
     if (o.x == lastMove_.x && o.y == lastMove_.y) return;

@@ -50,6 +50,7 @@ public:
 
 private:
     void SendSize(bool always);
+    void ApplyOuterSize();
 
     FrameWidget* frame_ = nullptr;
     ClientArea* client_ = nullptr;
@@ -62,6 +63,7 @@ private:
     } lastSize_{~WPARAM{0}, -1, -1};
     POINT lastMove_{-1, -1};
     Qt::WindowStates lastState_;
+    QSize outerSize_;                // asked before the frame was known
     bool awaitingGeometry_ = false;  // maximized or restored: the new size is on its way
 };
 
