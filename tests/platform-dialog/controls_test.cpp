@@ -74,6 +74,13 @@ TEST_F(DialogTest, LimitTextCountsBytesOfWhatTheUserEnters) {
     });
 }
 
+TEST_F(DialogTest, ASingleLineTakesAPasteUpToItsFirstLineBreak) {
+    Run("FORM", [&](HWND dialog) {
+        automation::PasteText(GetDlgItem(dialog, kWide), "first\r\nsecond");
+        EXPECT_EQ(Text(dialog, kWide), "first");
+    });
+}
+
 TEST_F(DialogTest, EveryChangeOfAnEditsTextIsReported) {
     Run("FORM", [&](HWND dialog) {
         HWND wide = GetDlgItem(dialog, kWide);
