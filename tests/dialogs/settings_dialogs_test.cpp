@@ -88,6 +88,22 @@ TEST_F(RateDialogTest, OkSetsTheTitleAndTheWindowCaptionEvenWhenEmpty) {
     EXPECT_EQ(Caption(MainWindow), "");
 }
 
+// The amounts take no more than eight characters.
+TEST_F(RateDialogTest, TypedAmountsStopAtEightCharacters) {
+    std::string rate, initial;
+    Run(RunRateDialog, [&](HWND dialog) {
+        SetDlgItemText(dialog, IDD_RATE, "");
+        automation::TypeText(GetDlgItem(dialog, IDD_RATE), "1234.5678");
+        SetDlgItemText(dialog, IDD_INITIAL, "");
+        automation::TypeText(GetDlgItem(dialog, IDD_INITIAL), "12.3456789");
+        rate = ItemText(dialog, IDD_RATE);
+        initial = ItemText(dialog, IDD_INITIAL);
+        ClickItem(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(rate, "1234.567");
+    EXPECT_EQ(initial, "12.34567");
+}
+
 TEST_F(RateDialogTest, CancelAndEscapeChangeNothing) {
     lstrcpy(Timer.Title, "Keep");
     Timer.HourlyRate = 45.0;
@@ -121,7 +137,8 @@ TEST_F(FrequencyDialogTest, StoresSixteenBitsAndShowsThemBack) {
     for (const Case& c : cases) {
         Timer.Frequency = 100;
         int result = Run(RunFrequencyDialog, [&](HWND dialog) {
-            SetDlgItemText(dialog, IDD_FREQUENCY, c.typed);  // five digits are wider than the field
+            SetDlgItemText(dialog, IDD_FREQUENCY, "");
+            automation::TypeText(GetDlgItem(dialog, IDD_FREQUENCY), c.typed);
             ClickItem(dialog, IDOK);
         });
         EXPECT_EQ(result, IDOK);

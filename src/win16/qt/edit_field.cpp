@@ -1,6 +1,7 @@
 #include "qt/edit_field.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
@@ -58,6 +59,7 @@ QValidator::State EditFieldValidator::validate(QString& input, int& pos) const {
 }
 
 EditField::EditField(bool scrolls) : scrolls_(scrolls), validator_(*this) {
+    setFrame(false);
     setValidator(&validator_);
     connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 }
@@ -76,6 +78,19 @@ void EditField::SetAnsiText(std::string_view text) {
 std::string EditField::AnsiText() const { return original_ ? *original_ : text().toStdString(); }
 
 void EditField::SetLimit(size_t bytes) { limit_ = bytes; }
+
+void EditField::SetBorder(bool border) {
+    border_ = border;
+    update();
+}
+
+void EditField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!border_) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void EditField::SelectBytes(int start, int end) {
     if (start < 0) {
