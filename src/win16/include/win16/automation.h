@@ -68,7 +68,8 @@ void ClearFileDialogs();
 // cancelled as Escape would.
 void OnNextDialog(std::function<void(HWND dialog)> handler);
 
-// Input through the real controls and the real event path.
+// Input through the real controls and the real event path. The messages it makes are
+// delivered before the call returns, as ProcessEvents delivers them.
 void TypeText(HWND control, const std::string& text);  // key by key
 void PasteText(HWND control, const std::string& text);  // through the clipboard
 void Click(HWND window, int x = -1, int y = -1);  // -1: the middle of the window
