@@ -71,10 +71,10 @@ void ClearFileDialogs();
 // Dialogs are worked so once the automation has been used, and always offscreen.
 void OnNextDialog(std::function<void(HWND dialog)> handler);
 
-// Input through the real controls and the real event path. TypeText and PasteText give
-// the control the focus as the dialog's Tab key would (an edit's text selected, so that
-// what comes replaces it) unless it has the focus already, and return when the control
-// has taken every key.
+// Input through the real controls and the real event path. The messages it makes are
+// delivered before the call returns, as ProcessEvents delivers them. TypeText and
+// PasteText give the control the focus as the dialog's Tab key would (an edit's text
+// selected, so that what comes replaces it) unless it has the focus already.
 void TypeText(HWND control, const std::string& text);  // key by key
 void PasteText(HWND control, const std::string& text);  // through the clipboard and Ctrl+V
 void Click(HWND window, int x = -1, int y = -1);  // -1: the middle of the window
