@@ -56,7 +56,8 @@ class Client {
 public:
     Client(const char* topic, long links) {
         int inPipe[2], outPipe[2];
-        if (pipe(inPipe) != 0 || pipe(outPipe) != 0) return;
+        // Close-on-exec, so that later clients hold no end of this one's stdin.
+        if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0) return;
         const std::string count = std::to_string(links);
         pid_ = fork();
         if (pid_ == 0) {
