@@ -282,6 +282,8 @@ int main(int argc, char** argv) {
     std::printf("tick, 0 links (baseline)   %s %s\n", Time(base.median).c_str(), Time(base.worst).c_str());
     std::printf("tick, %4ld links            %s %s   ratio %.0f\n", links, Time(tick.median).c_str(),
                 Time(tick.worst).c_str(), tick.median / base.median);
+    std::printf("server time a link          %s\n",
+                Time((tick.median - base.median) / static_cast<double>(links)).c_str());
     std::printf("tick start to last update  %s %s\n", Time(arrive.median).c_str(), Time(arrive.worst).c_str());
     std::printf("updates delivered a second %9.0f   %9.0f   (the slowest tick)\n", rates[rates.size() / 2],
                 rates.front());
