@@ -2,9 +2,12 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QWidget>
 
 #include "fixture.h"
 #include "qt/font.h"
+#include "qt/frame_window.h"
 
 namespace {
 
@@ -194,6 +197,66 @@ TEST_F(PaintTest, UncoverRepaintsTheWholeClientOnAFreshBackground) {
     EXPECT_EQ(automation::Paints()[0].invalid.bottom, client.bottom);
     EXPECT_TRUE(automation::Paints()[0].erased);
 }
+
+// The regions the client widget repaints from the window's image.
+class ShownRegions : public QObject {
+public:
+    QRegion shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) shown += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+struct ShownCase {
+    const char* name;
+    RECT marked;  // painted red over the blue flood; empty: the paint changes nothing
+    QRect shown;  // what reaches the display
+};
+
+class ShownTest : public PaintTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ShownTest, OnlyThePixelsAPaintChangedAreShownAgain) {
+    HWND w = ShownAndPainted();
+    answer = FloodBlue;
+    InvalidateRect(w, nullptr, FALSE);
+    Pump(20);
+    static RECT marked;
+    marked = GetParam().marked;
+    answer = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT all;
+        GetClientRect(hwnd, &all);
+        HBRUSH blue = CreateSolidBrush(kBlue), red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, blue);
+        FillRect(dc, &marked, red);
+        DeleteObject(blue);
+        DeleteObject(red);
+        EndPaint(hwnd, &ps);
+        return 0;
+    };
+    ShownRegions regions;
+    QWidget* client = dynamic_cast<win16::qt::FrameWindow&>(*win16::FromHandle(w)).ClientWidget();
+    client->installEventFilter(&regions);
+    automation::ClearPaints();
+    const RECT invalid{0, 0, 100, 60};
+    InvalidateRect(w, &invalid, FALSE);
+    Pump(20);
+    client->removeEventFilter(&regions);
+    ASSERT_EQ(automation::Paints().size(), 1u) << "the paint itself happens";
+    EXPECT_EQ(regions.shown, QRegion(GetParam().shown));
+    EXPECT_EQ(Image(w).pixel(5, 5) == qRgb(255, 0, 0), GetParam().shown.contains(5, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ShownTest,
+                         ::testing::Values(ShownCase{"Nothing", {0, 0, 0, 0}, QRect()},
+                                           ShownCase{"ASmallPart", {2, 3, 12, 8}, QRect(2, 3, 10, 5)},
+                                           ShownCase{"BeyondTheInvalidPart", {90, 50, 140, 90}, QRect(90, 50, 10, 10)}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct FontCase {
     int height;
