@@ -212,33 +212,37 @@ protected:
 
 struct ShownCase {
     const char* name;
-    RECT marked;  // painted red over the blue flood; empty: the paint changes nothing
-    QRect shown;  // what reaches the display
+    const char* text;  // drawn again where "12:00" was
+    RECT filled;       // then filled red; empty: no fill
+    QRect within;      // what reaches the display lies here; empty: nothing does
+    int leftmost;      // and starts no further left
 };
 
 class ShownTest : public PaintTest, public ::testing::WithParamInterface<ShownCase> {};
 
-TEST_P(ShownTest, OnlyThePixelsAPaintChangedAreShownAgain) {
-    HWND w = ShownAndPainted();
-    answer = FloodBlue;
-    InvalidateRect(w, nullptr, FALSE);
-    Pump(20);
-    static RECT marked;
-    marked = GetParam().marked;
+TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
+    static const char* text;
+    static RECT filled;
+    text = "12:00";
+    filled = RECT{0, 0, 0, 0};
     answer = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (msg != WM_PAINT) return std::nullopt;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        RECT all;
-        GetClientRect(hwnd, &all);
-        HBRUSH blue = CreateSolidBrush(kBlue), red = CreateSolidBrush(RGB(255, 0, 0));
-        FillRect(dc, &all, blue);
-        FillRect(dc, &marked, red);
-        DeleteObject(blue);
+        SetBkColor(dc, RGB(255, 255, 255));
+        RECT line{0, 0, 100, 30};
+        DrawText(dc, text, -1, &line, DT_LEFT);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &filled, red);
         DeleteObject(red);
         EndPaint(hwnd, &ps);
         return 0;
     };
+    HWND w = ShownAndPainted();
+    InvalidateRect(w, nullptr, FALSE);
+    Pump(20);
+    text = GetParam().text;
+    filled = GetParam().filled;
     ShownRegions regions;
     QWidget* client = dynamic_cast<win16::qt::FrameWindow&>(*win16::FromHandle(w)).ClientWidget();
     client->installEventFilter(&regions);
@@ -248,14 +252,20 @@ TEST_P(ShownTest, OnlyThePixelsAPaintChangedAreShownAgain) {
     Pump(20);
     client->removeEventFilter(&regions);
     ASSERT_EQ(automation::Paints().size(), 1u) << "the paint itself happens";
-    EXPECT_EQ(regions.shown, QRegion(GetParam().shown));
-    EXPECT_EQ(Image(w).pixel(5, 5) == qRgb(255, 0, 0), GetParam().shown.contains(5, 5));
+    const QRect shown = regions.shown.boundingRect();
+    if (GetParam().within.isEmpty()) {
+        EXPECT_TRUE(regions.shown.isEmpty());
+    } else {
+        EXPECT_TRUE(GetParam().within.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
+        EXPECT_GE(shown.left(), GetParam().leftmost);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ShownTest,
-                         ::testing::Values(ShownCase{"Nothing", {0, 0, 0, 0}, QRect()},
-                                           ShownCase{"ASmallPart", {2, 3, 12, 8}, QRect(2, 3, 10, 5)},
-                                           ShownCase{"BeyondTheInvalidPart", {90, 50, 140, 90}, QRect(90, 50, 10, 10)}),
+                         ::testing::Values(ShownCase{"SameText", "12:00", {0, 0, 0, 0}, QRect(), 0},
+                                           ShownCase{
+                                               "LastDigitChanged", "12:01", {0, 0, 0, 0}, QRect(0, 0, 100, 30), 10},
+                                           ShownCase{"Filled", "12:00", {40, 40, 60, 50}, QRect(40, 40, 20, 10), 40}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct FontCase {

@@ -66,20 +66,21 @@ public:
             clip_ = QRegion(image.rect());
         }
     }
-    // A paint mostly draws again what is there (a tick changes a digit or two of its
-    // lines): only the pixels it changed go to the display.
+    // A paint mostly draws the same text again (a tick changes a digit or two of its
+    // lines): of what text and icons cover, only the pixels that changed go to the
+    // display; a fill is shown whole.
     ~ImageCanvas() override {
         painter_.end();
         if (!shownOn_) return;
-        QRegion changed;
+        QRegion changed = filled_;
         for (const Kept& k : kept_) changed += ChangedPart(k);
         if (!changed.isEmpty()) shownOn_->update(changed);
     }
 
     void Fill(const RECT& rect, COLORREF colour) override {
         const QRect r = RectOf(rect);
-        Keep(r);
         painter_.fillRect(r, ColourOf(colour));
+        filled_ += QRegion(r) & clip_;
     }
 
     int Text(const std::string& text, const RECT& rect, UINT format, const FontSpec* font, COLORREF colour,
@@ -140,7 +141,7 @@ private:
 
     // Keeps the pixels of an area about to be drawn on, the first time it is.
     void Keep(const QRect& area) {
-        const QRegion fresh = (QRegion(area) & clip_ & image_.rect()) - keptArea_;
+        const QRegion fresh = (QRegion(area) & clip_ & image_.rect()) - keptArea_ - filled_;
         for (const QRect& r : fresh) kept_.push_back(Kept{r, image_.copy(r)});
         keptArea_ += fresh;
     }
@@ -169,6 +170,7 @@ private:
     QPainter painter_;
     QPointer<QWidget> shownOn_;
     QRegion clip_;
+    QRegion filled_;
     std::vector<Kept> kept_;
     QRegion keptArea_;
 };
