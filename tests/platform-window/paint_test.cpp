@@ -2,9 +2,12 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QWidget>
 
 #include "fixture.h"
 #include "qt/font.h"
+#include "qt/frame_window.h"
 
 namespace {
 
@@ -194,6 +197,76 @@ TEST_F(PaintTest, UncoverRepaintsTheWholeClientOnAFreshBackground) {
     EXPECT_EQ(automation::Paints()[0].invalid.bottom, client.bottom);
     EXPECT_TRUE(automation::Paints()[0].erased);
 }
+
+// The regions the client widget repaints from the window's image.
+class ShownRegions : public QObject {
+public:
+    QRegion shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) shown += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+struct ShownCase {
+    const char* name;
+    const char* text;  // drawn again where "12:00" was
+    RECT filled;       // then filled red; empty: no fill
+    QRect within;      // what reaches the display lies here; empty: nothing does
+    int leftmost;      // and starts no further left
+};
+
+class ShownTest : public PaintTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
+    static const char* text;
+    static RECT filled;
+    text = "12:00";
+    filled = RECT{0, 0, 0, 0};
+    answer = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        SetBkColor(dc, RGB(255, 255, 255));
+        RECT line{0, 0, 100, 30};
+        DrawText(dc, text, -1, &line, DT_LEFT);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &filled, red);
+        DeleteObject(red);
+        EndPaint(hwnd, &ps);
+        return 0;
+    };
+    HWND w = ShownAndPainted();
+    InvalidateRect(w, nullptr, FALSE);
+    Pump(20);
+    text = GetParam().text;
+    filled = GetParam().filled;
+    ShownRegions regions;
+    QWidget* client = dynamic_cast<win16::qt::FrameWindow&>(*win16::FromHandle(w)).ClientWidget();
+    client->installEventFilter(&regions);
+    automation::ClearPaints();
+    const RECT invalid{0, 0, 100, 60};
+    InvalidateRect(w, &invalid, FALSE);
+    Pump(20);
+    client->removeEventFilter(&regions);
+    ASSERT_EQ(automation::Paints().size(), 1u) << "the paint itself happens";
+    const QRect shown = regions.shown.boundingRect();
+    if (GetParam().within.isEmpty()) {
+        EXPECT_TRUE(regions.shown.isEmpty());
+    } else {
+        EXPECT_TRUE(GetParam().within.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
+        EXPECT_GE(shown.left(), GetParam().leftmost);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ShownTest,
+                         ::testing::Values(ShownCase{"SameText", "12:00", {0, 0, 0, 0}, QRect(), 0},
+                                           ShownCase{
+                                               "LastDigitChanged", "12:01", {0, 0, 0, 0}, QRect(0, 0, 100, 30), 10},
+                                           ShownCase{"Filled", "12:00", {40, 40, 60, 50}, QRect(40, 40, 20, 10), 40}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct FontCase {
     int height;

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <algorithm>
+#include <cstring>
 
 #include "qt/font.h"
 #include "qt/icon.h"
@@ -55,7 +57,8 @@ std::vector<Line> SplitLines(const QString& text, UINT format) {
 
 class ImageCanvas : public Canvas {
 public:
-    ImageCanvas(QImage& image, const std::vector<RECT>* clip, QWidget* shownOn) : painter_(&image), shownOn_(shownOn) {
+    ImageCanvas(QImage& image, const std::vector<RECT>* clip, QWidget* shownOn)
+        : image_(image), painter_(&image), shownOn_(shownOn) {
         if (clip) {
             for (const RECT& r : *clip) clip_ += RectOf(r);
             painter_.setClipRegion(clip_);
@@ -63,15 +66,21 @@ public:
             clip_ = QRegion(image.rect());
         }
     }
+    // A paint mostly draws the same text again (a tick changes a digit or two of its
+    // lines): of what text and icons cover, only the pixels that changed go to the
+    // display; a fill is shown whole.
     ~ImageCanvas() override {
         painter_.end();
-        if (shownOn_ && !touched_.isEmpty()) shownOn_->update(touched_ & clip_);
+        if (!shownOn_) return;
+        QRegion changed = filled_;
+        for (const Kept& k : kept_) changed += ChangedPart(k);
+        if (!changed.isEmpty()) shownOn_->update(changed);
     }
 
     void Fill(const RECT& rect, COLORREF colour) override {
         const QRect r = RectOf(rect);
         painter_.fillRect(r, ColourOf(colour));
-        touched_ += r;
+        filled_ += QRegion(r) & clip_;
     }
 
     int Text(const std::string& text, const RECT& rect, UINT format, const FontSpec* font, COLORREF colour,
@@ -80,7 +89,10 @@ public:
         const QFontMetrics metrics(f);
         const std::vector<Line> lines = SplitLines(FromAnsi(text), format);
         const int lineHeight = metrics.height();
+        const int height = lineHeight * static_cast<int>(lines.size());
         const QRect box = RectOf(rect);
+        // A line the paint does not reach is not laid out.
+        if (!(format & DT_NOCLIP) && !clip_.intersects(box)) return height;
         int y = box.top();
         if (format & DT_SINGLELINE) {
             if (format & DT_VCENTER)
@@ -99,6 +111,7 @@ public:
             else if (format & DT_CENTER)
                 x = box.left() + (box.width() - width) / 2;
             const QRect cell(x, y, width, lineHeight);
+            Keep(cell);
             if (opaque) painter_.fillRect(cell, ColourOf(background));
             painter_.setPen(ColourOf(colour));
             painter_.drawText(QPoint(x, y + metrics.ascent()), line.text);
@@ -108,24 +121,58 @@ public:
                 const int under = y + metrics.ascent() + metrics.underlinePos();
                 painter_.drawLine(from, under, to - 1, under);
             }
-            touched_ += (format & DT_NOCLIP) ? cell : cell & box;
             y += lineHeight;
         }
         painter_.restore();
-        return lineHeight * static_cast<int>(lines.size());
+        return height;
     }
 
     void Icon(int x, int y, HICON icon) override {
         const QPixmap pixmap = IconOf(icon).pixmap(32, 32);
+        Keep(QRect(x, y, 32, 32));
         painter_.drawPixmap(x, y, pixmap);
-        touched_ += QRect(x, y, 32, 32);
     }
 
 private:
+    struct Kept {
+        QRect area;
+        QImage pixels;  // as they were before anything was drawn there
+    };
+
+    // Keeps the pixels of an area about to be drawn on, the first time it is.
+    void Keep(const QRect& area) {
+        const QRegion fresh = (QRegion(area) & clip_ & image_.rect()) - keptArea_ - filled_;
+        for (const QRect& r : fresh) kept_.push_back(Kept{r, image_.copy(r)});
+        keptArea_ += fresh;
+    }
+
+    // The bounds of the pixels that differ from the ones kept.
+    QRect ChangedPart(const Kept& k) const {
+        const QRect& r = k.area;
+        if (!image_.rect().contains(r)) return r & image_.rect();  // the window was resized meanwhile
+        int top = -1, bottom = -1, left = r.right() + 1, right = r.left() - 1;
+        for (int y = 0; y < r.height(); ++y) {
+            const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(r.top() + y)) + r.left();
+            const auto* was = reinterpret_cast<const QRgb*>(k.pixels.constScanLine(y));
+            if (std::memcmp(now, was, sizeof(QRgb) * static_cast<size_t>(r.width())) == 0) continue;
+            const QRgb* first = std::mismatch(now, now + r.width(), was).first;
+            int last = r.width() - 1;
+            while (now[last] == was[last]) --last;
+            if (top < 0) top = r.top() + y;
+            bottom = r.top() + y;
+            left = std::min(left, r.left() + static_cast<int>(first - now));
+            right = std::max(right, r.left() + last);
+        }
+        return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    const QImage& image_;  // 32 bits a pixel
     QPainter painter_;
     QPointer<QWidget> shownOn_;
     QRegion clip_;
-    QRegion touched_;
+    QRegion filled_;
+    std::vector<Kept> kept_;
+    QRegion keptArea_;
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 namespace win16::qt {
 
-// The canvas shows what it drew on the widget when it goes.
+// The canvas shows on the widget what it changed, when it goes. The image has 32 bits
+// a pixel.
 std::unique_ptr<Canvas> MakeImageCanvas(QImage& image, const std::vector<RECT>* clip, QWidget* shownOn);
 
 }  // namespace win16::qt

@@ -57,8 +57,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         if (!owner) return;
+        // Each invalid rectangle on its own: a tick's few lines are a small part of
+        // their bounding box.
         QPainter p(this);
-        p.drawImage(e->rect().topLeft(), owner->Image(), e->rect());
+        for (const QRect& r : e->region()) p.drawImage(r.topLeft(), owner->Image(), r);
     }
 };
 
