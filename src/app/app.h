@@ -10,7 +10,44 @@ extern HWND MainWindow;
 extern HWND StartButton;
 extern HWND StopButton;
 extern HWND CopyButton;
+extern HACCEL Accelerators;
 extern WORD Modified;
 extern WORD HelpUsed;
 
+// Start-up and the message loop (winmain.cpp). StartProgram runs everything before the
+// loop and returns FALSE when the program ends at once; DeliverMessage is one turn of it.
+BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow);
+void DeliverMessage(MSG* msg);
+
+// The main window (window.cpp).
+BOOL RegisterMainWindowClass(HINSTANCE instance);
+HWND CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Layout, size and move (layout.cpp). The text rectangles follow the client area; each
+// handler computes them afresh from it.
+extern RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
+extern HFONT LargeFont, SmallFont;
+int ScaleExtent(int extent, double fraction);
+void ComputeTextRects(int width, int height);
+void CreateButtons(HWND hwnd, HINSTANCE instance);
+void OnSize(HWND hwnd);
+void OnMove(HWND hwnd);
+void DeleteFonts(void);
+
+// Paint and tick (paint.cpp).
+void OnPaint(HWND hwnd);
+void OnTick(HWND hwnd);
+
+// Commands (commands.cpp) and the double-click on the add-in and task lines. Save As
+// answers SAVE_FAILED to its sender when the file could not be written.
+#define SAVE_FAILED 2
+LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam);
+void OnDoubleClick(HWND hwnd, LPARAM point);
+
+// The window's end (closing.cpp).
+int AskSaveUntitled(HWND hwnd);
+void ReportSaveFailure(HWND hwnd);
+void OnClose(HWND hwnd);
+LRESULT OnQueryEndSession(HWND hwnd);
+void OnDestroy(HWND hwnd);

@@ -8,9 +8,23 @@
 extern char CurrentPath[PATH_SIZE];  // empty while the timer is untitled
 extern char OpenPathBuffer[PATH_SIZE];
 
+// 1: the file was read into the record; IDYES / IDNO: the file does not exist and the
+// user wants it created / does not. A file that exists but cannot be read is reported
+// and gives IDNO, so the timer stays untitled and no save can overwrite it.
 int ProbeTimerFile(LPCSTR path);
-int LoadTimerFile(HWND hwnd, int showCommand);
-int SaveTimerFile(HWND hwnd);
+
+// Reads CurrentPath into the record and applies it to the window. FALSE when the file
+// cannot be read: that is reported, and the record and the window stay as they were.
+BOOL LoadTimerFile(HWND hwnd, int showCommand);
+
+// Applies the record to the window: placement, show state, caption, topmost state and
+// the resumption of a running timer.
+void ApplyTimerRecord(HWND hwnd, int showCommand);
+
+// Writes the record to CurrentPath (nothing while untitled). FALSE when the file could
+// not be written; the old file is then whole and GetFileErrorText says why.
+BOOL SaveTimerFile(HWND hwnd);
+
 void AddDefaultExtension(LPSTR path, LPCSTR extension);
 BOOL ChooseTimerFileToOpen(HWND owner);
 BOOL ChooseTimerFileToSaveAs(HWND owner);

@@ -13,6 +13,13 @@ int RunTaskDialog(HWND owner);
 int RunCopySetupDialog(HWND owner);
 int RunAboutBox(HWND owner);
 
+#define APP_NAME_SIZE 9
+#define VERSION_TEXT_SIZE 8
+
+extern char AppName[APP_NAME_SIZE];
+extern char VersionText[VERSION_TEXT_SIZE];
+extern UINT LinkFormat;
+
 void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
 void CopyToClipboard(HWND owner);
 void LoadAppNameAndVersion(void);

@@ -1,0 +1,118 @@
+// The proportional layout: every text and button sits at fixed fractions of the client
+// area, and the fonts follow its height.
+#include "app/app.h"
+#include "core/timer_record.h"
+#include "res/kbx.h"
+
+HWND StartButton;
+HWND StopButton;
+HWND CopyButton;
+RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
+HFONT LargeFont, SmallFont;
+
+#define LINE_HEIGHT 0.175            // a figure line, and the large font
+#define TASK_TOP 0.875f              // where the buttons end
+#define BUTTON_HEIGHT (0.875 - 0.7)  // from under the figures to the task line
+#define START_WIDTH 0.43
+#define STOP_WIDTH (0.95 - 0.52)
+#define COPY_WIDTH (0.95 - 0.65)
+#define BOLD_FROM 51  // a font taller than 50 pixels is bold
+
+// The product in extended precision, truncated toward zero: 200 x 0.7 gives 139.
+int ScaleExtent(int extent, double fraction) { return static_cast<int>(static_cast<long double>(extent) * fraction); }
+
+static void SetScaledRect(RECT* rect, int width, int height, double left, double top, double right, double bottom) {
+    rect->left = ScaleExtent(width, left);
+    rect->top = ScaleExtent(height, top);
+    rect->right = ScaleExtent(width, right);
+    rect->bottom = ScaleExtent(height, bottom);
+}
+
+void ComputeTextRects(int width, int height) {
+    SetScaledRect(&TimeRect, width, height, 0.05, 0, 0.95, LINE_HEIGHT);
+    SetScaledRect(&CostRect, width, height, 0.05, LINE_HEIGHT, 0.6, 0.35);
+    SetScaledRect(&AddInRect, width, height, 0.05, 0.35, 0.6, 0.525);
+    SetScaledRect(&TotalRect, width, height, 0.05, 0.525, 0.6, 0.7);
+    SetScaledRect(&TaskRect, width, height, 0.05, TASK_TOP, 0.95, 0.999);
+}
+
+static HWND CreateButton(LPCSTR text, int id, DWORD style, int x, int y, int cx, int cy, HWND parent,
+                         HINSTANCE instance) {
+    return CreateWindow("Button", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | style, x, y, cx, cy, parent,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), instance, NULL);
+}
+
+// Sized by the layout at provisional places; the first size notification places them.
+void CreateButtons(HWND hwnd, HINSTANCE instance) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int w = client.right, h = client.bottom;
+    int cy = ScaleExtent(h, BUTTON_HEIGHT);
+    StartButton = CreateButton("S&tart", IDC_START, 0, ScaleExtent(w, 0.48), ScaleExtent(h, 0.7),
+                               ScaleExtent(w, START_WIDTH), cy, hwnd, instance);
+    StopButton = CreateButton("S&top", IDC_STOP, WS_DISABLED, ScaleExtent(w, 0.95), ScaleExtent(h, 0.7),
+                              ScaleExtent(w, STOP_WIDTH), cy, hwnd, instance);
+    CopyButton = CreateButton("&Copy", IDC_COPY, 0, ScaleExtent(w, 0.95), ScaleExtent(h, 0.475),
+                              ScaleExtent(w, COPY_WIDTH), cy, hwnd, instance);
+}
+
+static void PlaceButtons(int w, int h) {
+    int cy = ScaleExtent(h, BUTTON_HEIGHT);
+    MoveWindow(StartButton, ScaleExtent(w, 0.05), ScaleExtent(h, 0.7), ScaleExtent(w, START_WIDTH), cy, TRUE);
+    MoveWindow(StopButton, ScaleExtent(w, 0.52), ScaleExtent(h, 0.7), ScaleExtent(w, STOP_WIDTH), cy, TRUE);
+    MoveWindow(CopyButton, ScaleExtent(w, 0.65), ScaleExtent(h, 0.475), ScaleExtent(w, COPY_WIDTH), cy, TRUE);
+}
+
+static HFONT CreateArial(int height) {
+    return CreateFont(height, 0, 0, 0, height >= BOLD_FROM ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial");
+}
+
+static void ReportMissingFont(void) { MessageBox(NULL, "Couldn't find a font.", "DEBUG", MB_OK | MB_TASKMODAL); }
+
+// The normal rectangle, as 16-bit screen values; a minimized or maximized window keeps
+// the one it had before.
+static void CapturePlacement(HWND hwnd) {
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    Timer.WindowX = static_cast<SHORT>(rect.left);
+    Timer.WindowY = static_cast<SHORT>(rect.top);
+    Timer.WindowWidth = static_cast<SHORT>(rect.right - rect.left);
+    Timer.WindowHeight = static_cast<SHORT>(rect.bottom - rect.top);
+}
+
+void OnSize(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    InvalidateRect(hwnd, NULL, TRUE);
+    PlaceButtons(client.right, client.bottom);
+
+    int largeHeight = ScaleExtent(client.bottom, LINE_HEIGHT);
+    if (LargeFont) {
+        DeleteObject(LargeFont);
+        LargeFont = NULL;
+    }
+    LargeFont = CreateArial(largeHeight);
+    if (!IsIconic(hwnd) && !IsZoomed(hwnd)) CapturePlacement(hwnd);
+    if (!LargeFont) ReportMissingFont();
+
+    if (SmallFont) {
+        DeleteObject(SmallFont);
+        SmallFont = NULL;
+    }
+    SmallFont = CreateArial(largeHeight >= 2 ? largeHeight / 2 : largeHeight);
+    if (!SmallFont) ReportMissingFont();
+
+    // Redraw the figures and advise the links once, also while stopped.
+    PostMessage(hwnd, WM_TIMER, TICK_TIMER, 0);
+}
+
+void OnMove(HWND hwnd) {
+    if (!IsIconic(hwnd) && !IsZoomed(hwnd)) CapturePlacement(hwnd);
+}
+
+void DeleteFonts(void) {
+    if (LargeFont) DeleteObject(LargeFont);
+    if (SmallFont) DeleteObject(SmallFont);
+    LargeFont = SmallFont = NULL;
+}

@@ -1,0 +1,53 @@
+// Painting of the five lines, and the tick that refreshes the running figures.
+#include "app/app.h"
+#include "core/charges.h"
+#include "core/timer_record.h"
+#include "dde/binding.h"
+
+void OnPaint(HWND hwnd) {
+    if (IsIconic(hwnd)) return;  // the class icon stands for the window
+
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    ComputeTextRects(client.right, client.bottom);
+    HGDIOBJ previousFont = SelectObject(hdc, LargeFont);
+
+    // All figures of one paint come from one reading of the clock.
+    LONG seconds = CurrentSeconds();
+    char text[MONEY_TEXT_SIZE];
+    FormatElapsed(seconds, text, sizeof text);
+    DrawText(hdc, text, -1, &TimeRect, DT_RIGHT);
+
+    double cost = TimeCost(seconds);
+    int width = MoneyFieldWidth(cost + Timer.AddIn);
+    FormatWindowAmount(text, sizeof text, cost, width, FALSE);
+    DrawText(hdc, text, -1, &CostRect, DT_RIGHT);
+    FormatWindowAmount(text, sizeof text, Timer.AddIn, width, TRUE);
+    DrawText(hdc, text, -1, &AddInRect, DT_RIGHT);
+    FormatWindowAmount(text, sizeof text, cost + Timer.AddIn, width, FALSE);
+    DrawText(hdc, text, -1, &TotalRect, DT_RIGHT);
+
+    SelectObject(hdc, SmallFont);
+    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER);
+
+    SelectObject(hdc, previousFont);
+    EndPaint(hwnd, &ps);
+}
+
+// Only the running figures are redrawn, opaque over the old ones, without erasing.
+void OnTick(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int w = client.right, h = client.bottom;
+
+    RECT cost = {0, ScaleExtent(h, 0.175), ScaleExtent(w, 0.6), ScaleExtent(h, 0.35)};
+    InvalidateRect(hwnd, &cost, FALSE);
+    RECT total = {0, ScaleExtent(h, 0.525), ScaleExtent(w, 0.6), ScaleExtent(h, 0.7)};
+    InvalidateRect(hwnd, &total, FALSE);
+    AdviseTimerItems();
+    RECT time = {0, 0, w, ScaleExtent(h, 0.175)};
+    InvalidateRect(hwnd, &time, FALSE);
+}

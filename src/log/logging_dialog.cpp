@@ -1,0 +1,84 @@
+#include "log/log.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/timer_record.h"
+#include "dialogs/dialogs.h"
+#include "res/kbx.h"
+
+// Holds every path the dialog can store, so View and Reset never act on a cut one.
+char LogPathBuffer[LOG_PATH_SIZE];
+
+static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
+
+BOOL ChooseLogFile(HWND owner) {
+    OPENFILENAME ofn;
+
+    std::memset(&ofn, 0, sizeof ofn);
+    LogPathBuffer[0] = '\0';
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = LogFilter;
+    ofn.nFilterIndex = 0;
+    ofn.lpstrFile = LogPathBuffer;
+    ofn.nMaxFile = sizeof LogPathBuffer;
+    ofn.lpstrTitle = "Set Log File";
+    ofn.Flags = 0;
+    ofn.lpstrDefExt = "LOG";
+    return GetOpenFileName(&ofn);
+}
+
+// The editor gets the path as one argument; the platform starts it without a shell.
+static void ViewLogFile(HWND dialog) {
+    char command[sizeof "NOTEPAD " + LOG_PATH_SIZE];
+
+    GetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer, sizeof LogPathBuffer);
+    wsprintf(command, "NOTEPAD %s", LogPathBuffer);
+    if (WinExec(command, SW_SHOWNORMAL) < 32)
+        MessageBox(dialog, "Error Viewing Log File", "Error", MB_OK | MB_TASKMODAL);
+}
+
+static void RemoveLogFile(HWND dialog) {
+    GetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer, sizeof LogPathBuffer);
+    if (MessageBox(dialog, "Remove Logging File?", "Warning", MB_YESNOCANCEL | MB_TASKMODAL) == IDYES)
+        unlink(LogPathBuffer);
+}
+
+// The path shown is the dialog's working copy: chosen here, stored only on OK.
+static BOOL CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            CheckDlgButton(dialog, IDD_RESETONRESET, Timer.ResetLogOnReset != 0);
+            CheckDlgButton(dialog, IDD_LOGGINGON, Timer.LoggingOn != 0);
+            SetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName);
+            return TRUE;
+
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDD_SETLOGFILE:
+                    if (ChooseLogFile(dialog)) SetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer);
+                    break;
+                case IDD_VIEWLOG:
+                    ViewLogFile(dialog);
+                    break;
+                case IDD_RESETLOG:
+                    RemoveLogFile(dialog);
+                    break;
+                case IDOK:
+                    Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
+                    Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
+                    GetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName, LOG_PATH_SIZE);
+                    EndDialog(dialog, IDOK);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    break;
+            }
+            return TRUE;
+    }
+    return FALSE;
+}
+
+int RunLoggingDialog(HWND owner) { return RunDialog(owner, "LOGGING", LoggingDialogProc); }

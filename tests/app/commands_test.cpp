@@ -1,0 +1,280 @@
+// The timer commands: Start, Stop, the toggle and copy keys, Reset, Always On Top, the
+// settings dialogs' after-steps, Calc! and Help.
+#include <cstdlib>
+#include <cstring>
+
+#include "app_fixture.h"
+#include "log/log.h"
+
+namespace {
+
+class Commands : public TimerApp {
+protected:
+    // A named timer whose file does not exist yet.
+    void StartNamed() {
+        automation::AnswerMessageBoxes({IDYES});
+        Start(Path("job"));
+        file = Path("job.KBX");
+        automation::ClearMessageBoxes();
+    }
+    std::string file;
+};
+
+TEST_F(Commands, StartSavesTheRunningTimerAndArmsTheTick) {
+    StartNamed();
+    Command(IDC_START);
+    TimerRecord saved = RecordIn(file);
+    EXPECT_EQ(ReadBytes(file).size(), 656u);
+    EXPECT_EQ(saved.Running, 1);
+    EXPECT_EQ(saved.StartTime, kClock);
+    EXPECT_EQ(ArmedTickInterval(), 1000u);
+    EXPECT_FALSE(IsWindowEnabled(StartButton));
+    EXPECT_TRUE(IsWindowEnabled(StopButton));
+    EXPECT_EQ(Modified, 1);
+}
+
+TEST_F(Commands, StopFoldsTheIntervalIntoElapsedAndSaves) {
+    StartNamed();
+    Command(IDC_START);
+    automation::AdvanceClock(90);
+    Command(IDC_STOP);
+    TimerRecord saved = RecordIn(file);
+    EXPECT_EQ(saved.Running, 0);
+    EXPECT_EQ(saved.Elapsed, 90);
+    EXPECT_EQ(ArmedTickInterval(), 0u);
+    EXPECT_TRUE(IsWindowEnabled(StartButton));
+    EXPECT_FALSE(IsWindowEnabled(StopButton));
+}
+
+TEST_F(Commands, AltTStartsAndStopsThroughTheAcceleratorTable) {
+    StartNamed();
+    automation::PressKey(MainWindow, 'T', automation::kAlt);
+    Pump();
+    EXPECT_EQ(RecordIn(file).Running, 1);
+    automation::AdvanceClock(5);
+    automation::PressKey(MainWindow, 'T', automation::kAlt);
+    Pump();
+    EXPECT_EQ(RecordIn(file).Running, 0);
+    EXPECT_EQ(RecordIn(file).Elapsed, 5);
+}
+
+TEST_F(Commands, CopyKeysCopyWithoutMarkingTheTimer) {
+    struct Key {
+        const char* name;
+        void (*press)();
+    };
+    const Key keys[] = {
+        {"Ctrl+C", [] { automation::PressKey(MainWindow, 'C', automation::kControl); }},
+        {"Alt+C", [] { automation::TypeChar(MainWindow, 'c', automation::kAlt); }},
+        {"Ctrl+Insert", [] { automation::PressKey(MainWindow, VK_INSERT, automation::kControl); }},
+    };
+    Start("");
+    Timer.AddIn = 1.5;
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        Timer.AddIn += 1.0;
+        key.press();
+        Pump();
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%6.2f", Timer.AddIn);
+        EXPECT_EQ(automation::ClipboardData("text/plain").value_or(""), expected);
+    }
+    EXPECT_EQ(Modified, 0);
+}
+
+// Save As opens only after the Start, and whatever sent it, has finished.
+TEST_F(Commands, UntitledStartAsksForANameAfterTheStart) {
+    Start("");
+    SendMessage(MainWindow, WM_COMMAND, IDC_START, 0);
+    EXPECT_TRUE(automation::FileDialogs().empty());
+    EXPECT_TRUE(IsRunning());
+    Pump();
+    ASSERT_EQ(automation::FileDialogs().size(), 1u);
+    const auto& dialog = automation::FileDialogs()[0];
+    EXPECT_EQ(dialog.title, "Save As");
+    EXPECT_EQ(dialog.filters, (std::vector<std::string>{"KBX Files (*.KBX)", "*.KBX", "All Files (*.*)", "*.*"}));
+    EXPECT_EQ(dialog.filterIndex, 1u);
+    EXPECT_EQ(dialog.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE));
+    EXPECT_EQ(dialog.defaultExtension, "KBX");
+    // Cancelled: still untitled and running; the next stop asks again.
+    EXPECT_EQ(CurrentPath[0], '\0');
+    EXPECT_TRUE(IsRunning());
+    automation::AnswerFileDialogs({Path("named.KBX")});
+    Command(IDC_STOP);
+    EXPECT_EQ(automation::FileDialogs().size(), 2u);
+    EXPECT_EQ(RecordIn(Path("named.KBX")).Running, 0);
+}
+
+TEST_F(Commands, ResetAsksWithTheTitle) {
+    struct Case {
+        const char* title;
+        const char* question;
+    };
+    const std::string longTitle(79, 'w');
+    const std::string longQuestion = "Reset " + longTitle + "?";
+    const Case cases[] = {{"Design", "Reset Design?"}, {"", "Reset ?"}, {longTitle.c_str(), longQuestion.c_str()}};
+    Start("");
+    Timer.Elapsed = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        std::strcpy(Timer.Title, c.title);
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes({IDCANCEL});
+        Command(IDM_RESET);
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+        EXPECT_EQ(automation::MessageBoxes()[0].text, c.question);
+        EXPECT_EQ(automation::MessageBoxes()[0].caption, "");
+        EXPECT_EQ(automation::MessageBoxes()[0].style, static_cast<UINT>(MB_OKCANCEL));
+    }
+    // Cancel changes nothing, Modified included.
+    EXPECT_EQ(Timer.Elapsed, 50);
+    EXPECT_EQ(Modified, 0);
+}
+
+// The stop is saved; the cleared counters reach the file only at the next save.
+TEST_F(Commands, ResetOfARunningTimerStopsSavesAndClears) {
+    StartNamed();
+    Timer.InitialValue = 5.0;
+    Command(IDC_START);
+    automation::AdvanceClock(30);
+    automation::AnswerMessageBoxes({IDOK});
+    Command(IDM_RESET);
+    EXPECT_FALSE(IsRunning());
+    EXPECT_EQ(Timer.Elapsed, 0);
+    EXPECT_EQ(double{Timer.AddIn}, 0.0);
+    TimerRecord saved = RecordIn(file);
+    EXPECT_EQ(saved.Running, 0);
+    EXPECT_EQ(saved.Elapsed, 30);
+    EXPECT_EQ(double{saved.AddIn}, 5.0);
+    EXPECT_EQ(Modified, 1);
+}
+
+TEST_F(Commands, ResetDeletesTheLogWhenSoSet) {
+    StartNamed();
+    Timer.LoggingOn = 1;
+    Timer.ResetLogOnReset = 1;
+    std::strcpy(Timer.LogFileName, Path("activity.log").c_str());
+    Command(IDC_START);
+    ASSERT_TRUE(Exists(Path("activity.log")));
+    automation::AnswerMessageBoxes({IDOK});
+    Command(IDM_RESET);
+    EXPECT_FALSE(Exists(Path("activity.log")));
+}
+
+TEST_F(Commands, ResetLogsStopThenTheClearedFigures) {
+    StartNamed();
+    Timer.LoggingOn = 1;
+    std::strcpy(Timer.LogFileName, Path("activity.log").c_str());
+    Timer.HourlyRate = 36.0;
+    Command(IDC_START);
+    automation::AdvanceClock(100);
+    automation::AnswerMessageBoxes({IDOK});
+    Command(IDM_RESET);
+    std::string log = ReadBytes(Path("activity.log"));
+    EXPECT_NE(log.find("Stop\t"), std::string::npos);
+    EXPECT_NE(log.find("\t00:01:40\t$1.00\t"), std::string::npos);
+    EXPECT_NE(log.find("Reset\t"), std::string::npos);
+    EXPECT_NE(log.find("\t00:00:00\t$0.00\t\r\n"), std::string::npos);
+    EXPECT_LT(log.find("Stop\t"), log.find("Reset\t"));
+}
+
+// The check mark is the live state; the record takes it only when saved.
+TEST_F(Commands, AlwaysOnTopTogglesTheWindowAndTheMark) {
+    StartNamed();
+    Command(IDM_ALWAYSONTOP);
+    EXPECT_TRUE(automation::IsTopmost(MainWindow));
+    EXPECT_TRUE(GetMenuState(GetMenu(MainWindow), IDM_ALWAYSONTOP, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(Timer.AlwaysOnTop, 0);
+    Command(IDM_SAVE);
+    EXPECT_EQ(RecordIn(file).AlwaysOnTop, 8);
+    Command(IDM_ALWAYSONTOP);
+    EXPECT_FALSE(automation::IsTopmost(MainWindow));
+    EXPECT_FALSE(GetMenuState(GetMenu(MainWindow), IDM_ALWAYSONTOP, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(Modified, 1);
+}
+
+// The settings dialogs mark the timer whatever their result; Rate repaints with erasing.
+TEST_F(Commands, SettingsCommandsMarkTheTimerEvenWhenCancelled) {
+    const WPARAM commands[] = {IDM_RATE, IDM_FREQUENCY, IDM_LOGGING, IDM_COPYCONFIG};
+    Start("");
+    for (WPARAM id : commands) {
+        SCOPED_TRACE(id);
+        Modified = 0;
+        automation::ClearPaints();
+        Command(id);  // no dialog handler: the dialog is cancelled
+        EXPECT_EQ(Modified, 1);
+        if (id == IDM_RATE) {
+            ASSERT_NE(LastPaint(), nullptr);
+            EXPECT_TRUE(LastPaint()->erased);
+        }
+    }
+}
+
+TEST_F(Commands, FrequencyChangeReArmsARunningTick) {
+    StartNamed();
+    Command(IDC_START);
+    automation::OnNextDialog([](HWND dialog) {
+        SetDlgItemText(dialog, IDD_FREQUENCY, "50");
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    Command(IDM_FREQUENCY);
+    EXPECT_EQ(Timer.Frequency, 50);
+    EXPECT_EQ(ArmedTickInterval(), 500u);
+}
+
+TEST_F(Commands, FrequencyChangeOfAStoppedTimerArmsNothing) {
+    Start("");
+    automation::OnNextDialog([](HWND dialog) {
+        SetDlgItemText(dialog, IDD_FREQUENCY, "50");
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    Command(IDM_FREQUENCY);
+    EXPECT_EQ(Timer.Frequency, 50);
+    EXPECT_EQ(ArmedTickInterval(), 0u);
+}
+
+TEST_F(Commands, CalculatorThatCannotStartIsReported) {
+    setenv("KBX_CALCULATOR", Path("no-such-calculator").c_str(), 1);
+    Start("");
+    Command(IDM_CALC);
+    unsetenv("KBX_CALCULATOR");
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, "Could not run CALC.EXE");
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, "VOR.EXE");
+    EXPECT_EQ(automation::MessageBoxes()[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+}
+
+// Each help command opens the help; the help is closed when the window goes.
+TEST_F(Commands, HelpCommandsAndTheirClose) {
+    struct Case {
+        WPARAM id;
+        const char* file;
+        UINT command;
+    };
+    const Case cases[] = {
+        {IDM_HELPCONTENTS, "KBX.HLP", HELP_CONTENTS},
+        {IDM_HELPSEARCH, "KBX.HLP", HELP_PARTIALKEY},
+        {IDM_HELPONHELP, "", HELP_HELPONHELP},
+    };
+    Start("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Command(c.id);
+        ASSERT_FALSE(automation::HelpRequests().empty());
+        EXPECT_EQ(automation::HelpRequests().back().file, c.file);
+        EXPECT_EQ(automation::HelpRequests().back().command, c.command);
+    }
+    EXPECT_EQ(HelpUsed, 1);
+    Command(IDM_EXIT);
+    EXPECT_TRUE(Quit());
+    EXPECT_EQ(automation::HelpRequests().back().command, static_cast<UINT>(HELP_QUIT));
+}
+
+TEST_F(Commands, UnknownCommandsGoToTheDefaultProcedure) {
+    Start("");
+    EXPECT_EQ(SendMessage(MainWindow, WM_COMMAND, 4242, 0), 0);
+    EXPECT_EQ(Modified, 0);
+    EXPECT_TRUE(Alive());
+}
+
+}  // namespace

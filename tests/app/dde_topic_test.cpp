@@ -1,0 +1,56 @@
+// The timer's DDE topic follows its file: registered at start-up, moved by Save As,
+// kept through a cancelled Open, gone with the window.
+#include <algorithm>
+#include <cctype>
+
+#include "app_fixture.h"
+
+namespace {
+
+HDDEDATA CALLBACK IgnoreAll(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return 0; }
+
+// Whether a DDE client can open a conversation with the service KBX on this topic.
+bool TopicServed(std::string topic) {
+    std::transform(topic.begin(), topic.end(), topic.begin(), [](unsigned char c) { return std::toupper(c); });
+    DWORD client = 0;
+    if (DdeInitialize(&client, IgnoreAll, 0, 0) != DMLERR_NO_ERROR) return false;
+    HSZ service = DdeCreateStringHandle(client, "KBX", CP_WINANSI);
+    HSZ hszTopic = DdeCreateStringHandle(client, topic.c_str(), CP_WINANSI);
+    HCONV conv = DdeConnect(client, service, hszTopic, nullptr);
+    if (conv) DdeDisconnect(conv);
+    DdeFreeStringHandle(client, service);
+    DdeFreeStringHandle(client, hszTopic);
+    DdeUninitialize(client);
+    return conv != 0;
+}
+
+class DdeTopic : public TimerApp {};
+
+TEST_F(DdeTopic, FollowsTheTimerFile) {
+    const std::string job = Path("job.KBX"), other = Path("other.KBX");
+    automation::AnswerMessageBoxes({IDYES});
+    Start(job);
+    EXPECT_TRUE(TopicServed(job));
+
+    Command(IDM_OPEN);  // cancelled: withdrawn and registered again
+    EXPECT_TRUE(TopicServed(job));
+
+    automation::AnswerFileDialogs({other});
+    Command(IDM_SAVEAS);
+    EXPECT_TRUE(TopicServed(other));
+    EXPECT_FALSE(TopicServed(job));
+
+    Command(IDM_EXIT);
+    EXPECT_TRUE(Quit());
+    EXPECT_FALSE(TopicServed(other));
+}
+
+TEST_F(DdeTopic, UntitledTimerGetsItsTopicWithItsName) {
+    Start("");
+    EXPECT_FALSE(TopicServed(Path("named.KBX")));
+    automation::AnswerFileDialogs({Path("named.KBX")});
+    Command(IDM_SAVEAS);
+    EXPECT_TRUE(TopicServed(Path("named.KBX")));
+}
+
+}  // namespace

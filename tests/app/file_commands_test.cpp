@@ -1,0 +1,320 @@
+// File Open, Save and Save As, the close request and the end of the session, for named,
+// untitled and modified timers, and saves that fail.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "app_fixture.h"
+
+namespace {
+
+// A file held open exclusively, as another copy of the program holds it while it reads
+// or writes it.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) { flock(fd_, LOCK_EX); }
+    ~HeldFile() { close(fd_); }
+
+private:
+    int fd_;
+};
+
+class FileCommands : public TimerApp {
+protected:
+    // A saved, stopped timer with a title, rate and task of its own.
+    std::string SavedTimer(const std::string& name, const char* title, double rate) {
+        TimerRecord record = DefaultRecord();
+        std::strcpy(record.Title, title);
+        record.HourlyRate = rate;
+        record.Elapsed = 600;
+        record.ShowCommand = SW_SHOWNORMAL;
+        std::strcpy(record.Task, title);
+        std::string path = Path(name);
+        WriteBytes(path, Image(record));
+        return path;
+    }
+    std::string WindowCaption() const {
+        char caption[128];
+        GetWindowText(MainWindow, caption, sizeof caption);
+        return caption;
+    }
+    // A file the program can name but not write: its folder is missing.
+    std::string Unwritable() const { return Path("missing-folder/job.KBX"); }
+    void StartUnwritable() {
+        automation::AnswerMessageBoxes({IDYES});
+        Start(Unwritable());
+        automation::ClearMessageBoxes();
+    }
+};
+
+TEST_F(FileCommands, OpenLoadsTheChosenTimer) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    std::string second = SavedTimer("second.KBX", "Second", 20.0);
+    Start(first);
+    Timer.HourlyRate = 99.0;  // not saved: lost at the open
+    automation::AnswerFileDialogs({second});
+    Command(IDM_OPEN);
+    EXPECT_STREQ(CurrentPath, second.c_str());
+    EXPECT_EQ(double{Timer.HourlyRate}, 20.0);
+    EXPECT_EQ(WindowCaption(), "Second");
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
+    ASSERT_EQ(automation::FileDialogs().size(), 1u);
+    const auto& dialog = automation::FileDialogs()[0];
+    EXPECT_EQ(dialog.filterIndex, 0u);
+    EXPECT_EQ(dialog.flags, static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST));
+    EXPECT_EQ(dialog.filters, (std::vector<std::string>{"KBX Files (*.KBX)", "*.KBX"}));
+    EXPECT_EQ(dialog.defaultExtension, "KBX");
+}
+
+TEST_F(FileCommands, CancelledOpenKeepsTheTimer) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    Start(first);
+    Timer.HourlyRate = 99.0;
+    Command(IDM_OPEN);
+    EXPECT_STREQ(CurrentPath, first.c_str());
+    EXPECT_EQ(double{Timer.HourlyRate}, 99.0);
+    EXPECT_EQ(WindowCaption(), "First");
+}
+
+// A short file fills the rest from the defaults, never from the timer open before it.
+TEST_F(FileCommands, OpenOfAShortFileTakesDefaultsForTheRest) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    TimerRecord record = DefaultRecord();
+    std::strcpy(record.Title, "Short");
+    std::string shortFile = Path("short.KBX");
+    WriteBytes(shortFile, Image(record).substr(0, 100));
+    Start(first);
+    automation::ClearMessageBoxes();
+    automation::AnswerFileDialogs({shortFile});
+    Command(IDM_OPEN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Could not read entire file."});
+    EXPECT_STREQ(Timer.Title, "Short");
+    EXPECT_EQ(Timer.Elapsed, 0);
+    EXPECT_STREQ(Timer.Task, "");
+    EXPECT_STREQ(CurrentPath, shortFile.c_str());
+    EXPECT_TRUE(automation::IsShown(MainWindow));
+}
+
+// Another program holds the file: it cannot be read now.
+TEST_F(FileCommands, OpenOfAnUnreadableFileKeepsTheTimerAndItsName) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    std::string held = SavedTimer("held.KBX", "Held", 20.0);
+    HeldFile lock(held);
+    Start(first);
+    automation::AnswerFileDialogs({held});
+    Command(IDM_OPEN);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, held + " could not be read.\nThe file is in use by another program");
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, "VOR.EXE");
+    EXPECT_STREQ(CurrentPath, first.c_str());
+    EXPECT_STREQ(Timer.Title, "First");
+    // The next save goes to the old file, not the unreadable one.
+    Timer.HourlyRate = 30.0;
+    Command(IDM_SAVE);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+    EXPECT_EQ(double{RecordIn(held).HourlyRate}, 20.0);
+}
+
+TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
+    struct Case {
+        int answer;
+        size_t fileDialogs;  // Save As, then Open
+    };
+    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Start("");
+        Modified = 1;
+        automation::ClearFileDialogs();
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes({c.answer});
+        Command(IDM_OPEN);
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+        EXPECT_EQ(automation::MessageBoxes()[0].text, "Save untitled timer?");
+        EXPECT_EQ(automation::MessageBoxes()[0].style, 0x2033u);
+        EXPECT_EQ(automation::FileDialogs().size(), c.fileDialogs);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(automation::FileDialogs()[0].title, "Save As");
+        }
+        DestroyWindow(MainWindow);
+        Pump();
+    }
+}
+
+TEST_F(FileCommands, SaveAsWritesUnderTheChosenName) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    Start(first);
+    Timer.HourlyRate = 30.0;
+    automation::AnswerFileDialogs({Path("copy.KBX")});
+    Command(IDM_SAVEAS);
+    EXPECT_STREQ(CurrentPath, Path("copy.KBX").c_str());
+    EXPECT_EQ(double{RecordIn(Path("copy.KBX")).HourlyRate}, 30.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
+    EXPECT_EQ(automation::FileDialogs()[0].initialFile, first);
+    EXPECT_EQ(WindowCaption(), "First");  // the caption is the title, not the file
+}
+
+TEST_F(FileCommands, CancelledSaveAsSavesANamedTimerInPlace) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    Start(first);
+    Timer.HourlyRate = 30.0;
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+}
+
+TEST_F(FileCommands, SaveAsReplacesAnExistingFileWithoutAsking) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    std::string other = SavedTimer("other.KBX", "Other", 20.0);
+    Start(first);
+    automation::ClearMessageBoxes();
+    automation::AnswerFileDialogs({other});
+    Command(IDM_SAVEAS);
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+    EXPECT_STREQ(RecordIn(other).Title, "First");
+}
+
+TEST_F(FileCommands, FailedSaveIsReportedWithPathAndReason) {
+    StartUnwritable();
+    Command(IDC_START);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    const auto& box = automation::MessageBoxes()[0];
+    EXPECT_EQ(box.text.rfind(Unwritable() + " could not be saved.\n", 0), 0u);
+    EXPECT_GT(box.text.size(), (Unwritable() + " could not be saved.\n").size());  // the reason
+    EXPECT_EQ(box.caption, "VOR.EXE");
+    EXPECT_EQ(box.owner, MainWindow);
+    EXPECT_TRUE(IsRunning());  // the timer itself is not touched
+}
+
+TEST_F(FileCommands, FailedSaveLeavesTheOldFileWhole) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    Start(first);
+    Timer.HourlyRate = 30.0;
+    {
+        HeldFile lock(first);
+        Command(IDM_SAVE);
+    }
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text,
+              first + " could not be saved.\nThe file is in use by another program");
+    EXPECT_EQ(ReadBytes(first).size(), 656u);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
+    Command(IDM_SAVE);  // once free, the file takes the record
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+}
+
+// The close request: what is saved, asked and closed for each kind of timer.
+TEST_F(FileCommands, CloseSavesOrAsksByTheKindOfTimer) {
+    struct Case {
+        const char* name;
+        bool named, modified;
+        std::vector<int> answers;               // message boxes, in order
+        std::optional<std::string> saveAsName;  // the Save As answer
+        size_t questions;
+        bool closes;
+        bool written;
+    };
+    const Case cases[] = {
+        {"named", true, false, {}, std::nullopt, 0, true, true},
+        {"untitled, unchanged", false, false, {}, std::nullopt, 0, true, false},
+        {"untitled, Yes, named", false, true, {IDYES}, "chosen.KBX", 1, true, true},
+        {"untitled, Yes, cancelled", false, true, {IDYES}, std::nullopt, 1, true, false},
+        {"untitled, No", false, true, {IDNO}, std::nullopt, 1, true, false},
+        {"untitled, Cancel", false, true, {IDCANCEL}, std::nullopt, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string named = SavedTimer("named.KBX", "Named", 10.0);
+        Start(c.named ? named : "");
+        Modified = c.modified;
+        Timer.HourlyRate = 42.0;
+        if (c.saveAsName) automation::AnswerFileDialogs({Path(*c.saveAsName)});
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes(c.answers);
+        PostMessage(MainWindow, WM_CLOSE, 0, 0);
+        Pump();
+        EXPECT_EQ(automation::MessageBoxes().size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(automation::MessageBoxes()[0].text, "Save untitled timer?");
+        }
+        EXPECT_EQ(Quit(), c.closes);
+        std::string file = c.named ? named : Path(c.saveAsName.value_or("none.KBX"));
+        EXPECT_EQ(Exists(file) && RecordIn(file).HourlyRate == 42.0, c.written);
+    }
+}
+
+TEST_F(FileCommands, ExitClosesAsTheCloseBoxDoes) {
+    std::string named = SavedTimer("named.KBX", "Named", 10.0);
+    Start(named);
+    Timer.HourlyRate = 42.0;
+    Command(IDM_EXIT);
+    EXPECT_TRUE(Quit());
+    EXPECT_EQ(double{RecordIn(named).HourlyRate}, 42.0);
+}
+
+TEST_F(FileCommands, CloseAfterAFailedSaveAsksWhetherToCloseAnyway) {
+    struct Case {
+        int answer;
+        bool closes;
+    };
+    for (const Case& c : {Case{IDNO, false}, Case{IDYES, true}}) {
+        SCOPED_TRACE(c.answer);
+        TearDown();
+        SetUp();
+        StartUnwritable();
+        automation::AnswerMessageBoxes({c.answer});
+        PostMessage(MainWindow, WM_CLOSE, 0, 0);
+        Pump();
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+        const auto& box = automation::MessageBoxes()[0];
+        EXPECT_EQ(box.text.rfind(Unwritable() + " could not be saved.\n", 0), 0u);
+        EXPECT_NE(box.text.find("Close anyway?"), std::string::npos);
+        EXPECT_EQ(box.style & 0xF, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(Quit(), c.closes);
+    }
+}
+
+// The end of the session saves but never destroys the window.
+TEST_F(FileCommands, EndOfSessionSavesOrAsks) {
+    struct Case {
+        const char* name;
+        bool named, modified, unwritable;
+        std::vector<int> answers;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"named", true, false, false, {}, true},
+        {"untitled, unchanged", false, false, false, {}, true},
+        {"untitled, No", false, true, false, {IDNO}, true},
+        {"untitled, Cancel", false, true, false, {IDCANCEL}, false},
+        {"failed save, No", true, false, true, {IDNO}, false},
+        {"failed save, Yes", true, false, true, {IDYES}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string named = SavedTimer("named.KBX", "Named", 10.0);
+        if (c.unwritable)
+            StartUnwritable();
+        else
+            Start(c.named ? named : "");
+        Modified = c.modified;
+        Timer.HourlyRate = 42.0;
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes(c.answers);
+        EXPECT_EQ(automation::QueryEndSession(), c.allowed);
+        Pump();
+        EXPECT_EQ(automation::MessageBoxes().size(), c.answers.size());
+        EXPECT_TRUE(Alive());
+        if (c.named && !c.unwritable) {
+            EXPECT_EQ(double{RecordIn(named).HourlyRate}, 42.0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The proportional layout, the fonts, the paint of the five lines, the tick, the
+// placement in the record and the double-click zones.
+#include <cstring>
+
+#include "app_fixture.h"
+
+namespace {
+
+RECT ChildRect(HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    POINT topLeft = {rect.left, rect.top}, bottomRight = {rect.right, rect.bottom};
+    ScreenToClient(MainWindow, &topLeft);
+    ScreenToClient(MainWindow, &bottomRight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+::testing::AssertionResult SameRect(const RECT& actual, const RECT& expected) {
+    if (actual.left == expected.left && actual.top == expected.top && actual.right == expected.right &&
+        actual.bottom == expected.bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.left << "," << actual.top << ")-(" << actual.right << ","
+                                         << actual.bottom << ") instead of (" << expected.left << "," << expected.top
+                                         << ")-(" << expected.right << "," << expected.bottom << ")";
+}
+
+class Layout : public TimerApp {
+protected:
+    void StartAt(int width, int height) {
+        Start("");
+        automation::ResizeClient(MainWindow, width, height);
+        Pump();
+    }
+    // The last paint that drew the five lines.
+    const automation::PaintRecord* FullPaint() const {
+        const auto& paints = automation::Paints();
+        for (auto it = paints.rbegin(); it != paints.rend(); ++it)
+            if (it->hwnd == MainWindow && it->texts.size() == 5) return &*it;
+        return nullptr;
+    }
+};
+
+TEST_F(Layout, ButtonsSitAtTheirFractionsOfTheClientArea) {
+    StartAt(300, 200);
+    EXPECT_TRUE(SameRect(ChildRect(StartButton), {15, 139, 15 + 128, 139 + 35}));
+    EXPECT_TRUE(SameRect(ChildRect(StopButton), {156, 139, 156 + 128, 139 + 35}));
+    EXPECT_TRUE(SameRect(ChildRect(CopyButton), {195, 94, 195 + 89, 94 + 35}));
+    EXPECT_TRUE(IsWindowEnabled(StartButton));
+    EXPECT_FALSE(IsWindowEnabled(StopButton));
+}
+
+TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
+    StartAt(300, 200);
+    Timer.Elapsed = 3725;
+    Timer.HourlyRate = 100.0;
+    std::strcpy(Timer.Task, "Design review");
+    automation::ClearPaints();
+    InvalidateRect(MainWindow, NULL, TRUE);
+    Pump();
+
+    const automation::PaintRecord* paint = FullPaint();
+    ASSERT_NE(paint, nullptr);
+    struct Line {
+        const char* text;
+        RECT rect;
+        UINT format;
+        int fontHeight;
+    };
+    const Line lines[] = {
+        {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},           {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
+        {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},         {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
+        {"Design review", {15, 175, 284, 199}, DT_VCENTER, 17},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(lines[i].text);
+        const auto& drawn = paint->texts[static_cast<size_t>(i)];
+        EXPECT_EQ(drawn.text, lines[i].text);
+        EXPECT_TRUE(SameRect(drawn.rect, lines[i].rect));
+        EXPECT_EQ(drawn.format, lines[i].format);
+        EXPECT_EQ(drawn.fontHeight, lines[i].fontHeight);
+        EXPECT_EQ(drawn.fontWeight, FW_NORMAL);
+    }
+}
+
+TEST_F(Layout, MoneyLinesShareTheWidthOfTheTotal) {
+    StartAt(300, 200);
+    struct Case {
+        double addIn;
+        const char* addInText;
+    };
+    const Case cases[] = {
+        {9.999, "+$10.00"},        // below 10: width 4, printed whole
+        {999.99, "+$999.99"},      // width 6
+        {1000.0, "+$1000.00"},     // width 7
+        {12345.67, "+$12345.67"},  // wider than 7, printed whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addInText);
+        Timer.AddIn = c.addIn;
+        automation::ClearPaints();
+        InvalidateRect(MainWindow, NULL, TRUE);
+        Pump();
+        const automation::PaintRecord* paint = FullPaint();
+        ASSERT_NE(paint, nullptr);
+        EXPECT_EQ(paint->texts[2].text, c.addInText);
+    }
+    Timer.AddIn = 0.0;
+    Timer.Elapsed = 3600;
+    Timer.HourlyRate = 9.0;  // a total of 9.00: width 4 for all three
+    automation::ClearPaints();
+    InvalidateRect(MainWindow, NULL, TRUE);
+    Pump();
+    ASSERT_NE(FullPaint(), nullptr);
+    EXPECT_EQ(FullPaint()->texts[1].text, "$9.00");
+    EXPECT_EQ(FullPaint()->texts[2].text, "+$0.00");
+}
+
+TEST_F(Layout, FontsFollowTheClientHeight) {
+    struct Case {
+        int height;
+        int large, largeWeight, small, smallWeight;
+    };
+    const Case cases[] = {
+        {200, 34, FW_NORMAL, 17, FW_NORMAL}, {291, 50, FW_NORMAL, 25, FW_NORMAL}, {292, 51, FW_BOLD, 25, FW_NORMAL},
+        {582, 101, FW_BOLD, 50, FW_NORMAL},  {583, 102, FW_BOLD, 51, FW_BOLD},    {11, 1, FW_NORMAL, 1, FW_NORMAL},
+        {5, 0, FW_NORMAL, 0, FW_NORMAL},
+    };
+    Start("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        automation::ClearPaints();
+        automation::ResizeClient(MainWindow, 300, c.height);
+        Pump();
+        const automation::PaintRecord* paint = FullPaint();
+        ASSERT_NE(paint, nullptr);
+        EXPECT_EQ(paint->texts[0].fontHeight, c.large);
+        EXPECT_EQ(paint->texts[0].fontWeight, c.largeWeight);
+        EXPECT_EQ(paint->texts[4].fontHeight, c.small);
+        EXPECT_EQ(paint->texts[4].fontWeight, c.smallWeight);
+    }
+}
+
+// The tick redraws the time, cost and total lines over the old ones, without erasing.
+TEST_F(Layout, TickInvalidatesTheRunningFiguresWithoutErasing) {
+    StartAt(300, 200);
+    automation::ClearPaints();
+    PostMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+    Pump();
+    const automation::PaintRecord* paint = LastPaint();
+    ASSERT_NE(paint, nullptr);
+    EXPECT_FALSE(paint->erased);
+    EXPECT_TRUE(SameRect(paint->invalid, {0, 0, 300, 139}));
+}
+
+TEST_F(Layout, TimerMessagesOfOtherIdentifiersAreIgnored) {
+    StartAt(300, 200);
+    automation::ClearPaints();
+    PostMessage(MainWindow, WM_TIMER, TICK_TIMER + 1, 0);
+    Pump();
+    EXPECT_EQ(LastPaint(), nullptr);
+}
+
+TEST_F(Layout, MinimizedWindowPaintsNothing) {
+    StartAt(300, 200);
+    automation::Minimize(MainWindow);
+    Pump();
+    automation::ClearPaints();
+    InvalidateRect(MainWindow, NULL, TRUE);
+    Pump();
+    const automation::PaintRecord* paint = LastPaint();
+    EXPECT_TRUE(paint == nullptr || paint->texts.empty());
+}
+
+TEST_F(Layout, RecordKeepsTheLastNormalRectangle) {
+    StartAt(300, 200);
+    automation::MoveTo(MainWindow, 40, 50);
+    Pump();
+    RECT normal;
+    GetWindowRect(MainWindow, &normal);
+    EXPECT_EQ(Timer.WindowX, normal.left);
+    EXPECT_EQ(Timer.WindowY, normal.top);
+    EXPECT_EQ(Timer.WindowWidth, normal.right - normal.left);
+    EXPECT_EQ(Timer.WindowHeight, normal.bottom - normal.top);
+
+    automation::Maximize(MainWindow);
+    Pump();
+    EXPECT_EQ(Timer.WindowWidth, normal.right - normal.left);
+    automation::Minimize(MainWindow);
+    Pump();
+    EXPECT_EQ(Timer.WindowX, normal.left);
+    EXPECT_EQ(Timer.WindowHeight, normal.bottom - normal.top);
+}
+
+// The add-in and task lines open their dialogs, their edges included.
+TEST_F(Layout, DoubleClickOpensTheDialogOfTheLine) {
+    struct Case {
+        int x, y;
+        const char* dialog;  // the caption of the dialog that opens, or none
+    };
+    const Case cases[] = {
+        {15, 69, "Add In"},     {179, 105, "Add In"},    {180, 105, nullptr}, {100, 140, nullptr},
+        {15, 175, "Edit Task"}, {284, 199, "Edit Task"}, {14, 175, nullptr},  {100, 30, nullptr},
+    };
+    StartAt(300, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        std::string opened;
+        if (c.dialog)
+            automation::OnNextDialog([&opened](HWND dialog) {
+                char caption[64];
+                GetWindowText(dialog, caption, sizeof caption);
+                opened = caption;
+                EndDialog(dialog, IDCANCEL);
+            });
+        automation::ClearPaints();
+        automation::DoubleClick(MainWindow, c.x, c.y);
+        Pump();
+        EXPECT_EQ(opened, c.dialog ? c.dialog : "");
+        // After a dialog the whole window is drawn afresh, erased.
+        const automation::PaintRecord* paint = LastPaint();
+        EXPECT_EQ(paint != nullptr && paint->erased, c.dialog != nullptr);
+    }
+    EXPECT_EQ(Modified, 0);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The built program on a real X server: Alt+T twice saves the timer file twice (running,
+# then stopped), and File, Exit by the keyboard saves it once more and ends the program.
+set -euo pipefail
+program=$1
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The options need no display.
+"$program" --version | grep -qx 'Kobaltix 2.02' || fail "--version"
+"$program" --help | grep -q '^Usage: kobaltix' || fail "--help"
+
+work=$(mktemp -d)
+xvfb=""
+timer=""
+cleanup() {
+    [ -n "$timer" ] && kill "$timer" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to the descriptor.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+# A stopped timer at the defaults, titled so that its window can be found.
+file="$work/job.KBX"
+{ printf '\x64\x00\x00\x00'; head -c 72 /dev/zero; printf 'E2E timer'; head -c 571 /dev/zero; } >"$file"
+
+running() { od -An -tu4 -j36 -N4 "$file" | tr -d ' '; }
+inode() { stat -c %i "$file"; }
+size() { stat -c %s "$file"; }
+# Waits until the file has been replaced (a save writes a new file) and holds Running $1.
+await_save() {
+    local before=$1 want=$2
+    for _ in $(seq 100); do
+        if [ "$(inode)" != "$before" ] && [ "$(running)" = "$want" ]; then return 0; fi
+        sleep 0.1
+    done
+    fail "no save with Running $want (Running $(running), size $(size))"
+}
+
+"$program" "$file" >"$work/out.log" 2>&1 &
+timer=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^E2E timer$' | head -n1) ||
+    fail "the timer window did not appear"
+xdotool windowfocus --sync "$window"
+
+before=$(inode)
+xdotool key --clearmodifiers alt+t
+await_save "$before" 1
+[ "$(size)" = 656 ] || fail "size $(size) after the start"
+
+before=$(inode)
+xdotool key --clearmodifiers alt+t
+await_save "$before" 0
+[ "$(size)" = 656 ] || fail "size $(size) after the stop"
+
+before=$(inode)
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"
+status=0
+wait "$timer" || status=$?
+timer=""
+[ "$status" = 0 ] || { cat "$work/out.log" >&2; fail "exit status $status"; }
+[ "$(inode)" != "$before" ] || fail "Exit did not save"
+[ "$(size)" = 656 ] && [ "$(running)" = 0 ] || fail "the file after Exit"
+echo "PASS"

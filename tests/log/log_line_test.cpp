@@ -1,0 +1,159 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "log/log.h"
+#include "program_fixture.h"
+
+namespace {
+
+// Calendar seconds of a local time in the zone of the test.
+LONG LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return static_cast<LONG>(std::mktime(&t));
+}
+
+class LogLineTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        // Five hours behind UTC all year, so local time differs from UTC.
+        setenv("TZ", "EST5", 1);
+        tzset();
+        dir = std::filesystem::temp_directory_path() / ("kbx-log-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = (dir / "timer.log").string();
+        lstrcpy(Timer.LogFileName, path.c_str());
+        Timer.LoggingOn = 1;
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        ProgramTest::TearDown();
+    }
+    std::string Contents() const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(LogLineTest, LinesHaveTheirExactBytes) {
+    struct Case {
+        const char* event;
+        LONG clock;
+        LONG elapsed;
+        double rate, addIn;
+        const char* task;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Stop", LocalSeconds(2022, 3, 1, 14, 5, 9), 3600, 45.0, 0.0, "Design review",
+         "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n"},
+        {"Start", LocalSeconds(2022, 1, 3, 9, 15, 0), 0, 45.0, 0.0, "Design review",
+         "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\tDesign review\r\n"},
+        {"Stop", LocalSeconds(2021, 12, 31, 23, 59, 59), 3725, 100.0, 2.5, "",
+         "Stop\tFri Dec 31 23:59:59\t01:02:05\t$105.98\t\r\n"},
+        {"Reset", LocalSeconds(2023, 7, 9, 0, 0, 0), 0, 100.0, 0.0, "",
+         "Reset\tSun Jul 09 00:00:00\t00:00:00\t$0.00\t\r\n"},
+        {"Stop", LocalSeconds(2023, 7, 9, 0, 0, 0), 360000, 0.0, -1234.5, "",
+         "Stop\tSun Jul 09 00:00:00\t100:00:00\t$-1234.50\t\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        automation::SetClock(c.clock);
+        Timer.Elapsed = c.elapsed;
+        Timer.HourlyRate = c.rate;
+        Timer.AddIn = c.addIn;
+        lstrcpy(Timer.Task, c.task);
+        EXPECT_EQ(LogEvent(c.event), static_cast<int>(std::string(c.line).size()));
+        EXPECT_EQ(Contents(), c.line);
+    }
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
+TEST_F(LogLineTest, ARunningTimerLogsItsSecondsUpToNow) {
+    LONG now = LocalSeconds(2022, 3, 1, 14, 5, 9);
+    automation::SetClock(now);
+    Timer.Running = 1;
+    Timer.StartTime = now - 90;
+    Timer.Elapsed = 30;
+    LogEvent("Stop");
+    EXPECT_EQ(Contents(), "Stop\tTue Mar 01 14:05:09\t00:02:00\t$0.00\t\r\n");
+}
+
+TEST_F(LogLineTest, ALongTaskIsWrittenWhole) {
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    const std::string task(199, 't');
+    lstrcpy(Timer.Task, task.c_str());
+    LogEvent("Start");
+    EXPECT_EQ(Contents(), "Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t" + task + "\r\n");
+}
+
+TEST_F(LogLineTest, TheFirstEventCreatesTheFileAndLaterOnesAppend) {
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    ASSERT_FALSE(std::filesystem::exists(path));
+    LogEvent("Start");
+    Timer.Elapsed = 60;
+    LogEvent("Stop");
+    EXPECT_EQ(Contents(),
+              "Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t\r\n"
+              "Stop\tTue Mar 01 14:05:09\t00:01:00\t$0.00\t\r\n");
+}
+
+TEST_F(LogLineTest, AnExistingFileIsNeverTruncated) {
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    std::ofstream(path, std::ios::binary) << "earlier\r\n";
+    LogEvent("Reset");
+    EXPECT_EQ(Contents(), "earlier\r\nReset\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t\r\n");
+}
+
+TEST_F(LogLineTest, NothingIsWrittenWhileLoggingIsOff) {
+    Timer.LoggingOn = 0;
+    EXPECT_EQ(LogEvent("Start"), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
+TEST_F(LogLineTest, ALogThatCannotBeOpenedIsReportedWithItsPath) {
+    const std::string paths[] = {"", (dir / "missing" / "timer.log").string(), dir.string()};
+    for (const std::string& p : paths) {
+        automation::ClearMessageBoxes();
+        lstrcpy(Timer.LogFileName, p.c_str());
+        EXPECT_EQ(LogEvent("Start"), -1) << p;
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u) << p;
+        const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.text, p);
+        EXPECT_EQ(box.caption, "Couldn't Open File");
+        EXPECT_EQ(box.style, static_cast<UINT>(MB_OK | MB_TASKMODAL));
+    }
+}
+
+TEST_F(LogLineTest, ALineThatCannotBeWrittenWholeIsReported) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    lstrcpy(Timer.LogFileName, "/dev/full");
+    EXPECT_EQ(LogEvent("Start"), -1);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, "/dev/full");
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
+}
+
+}  // namespace

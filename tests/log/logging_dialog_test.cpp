@@ -1,0 +1,229 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+#include "program_fixture.h"
+
+namespace {
+
+class LoggingDialogTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("kbx-logging-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        ProgramTest::TearDown();
+    }
+    std::string MakeFile(const std::string& name) const {
+        std::string p = (dir / name).string();
+        std::ofstream(p) << "line\r\n";
+        return p;
+    }
+    // A path of exactly the longest length the dialog stores.
+    std::string LongestPath() const {
+        std::string p = (dir / "").string();
+        p += std::string(LOG_PATH_SIZE - 1 - p.size() - 4, 'n') + ".log";
+        return p;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(LoggingDialogTest, OpensWithTheRecordsSettings) {
+    struct Case {
+        LONG loggingOn, resetOnReset;
+        UINT loggingShown, resetShown;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {0x10000, 5, 1, 1}};
+    lstrcpy(Timer.LogFileName, "/tmp/job.log");
+    for (const Case& c : cases) {
+        Timer.LoggingOn = c.loggingOn;
+        Timer.ResetLogOnReset = c.resetOnReset;
+        UINT logging = 9, reset = 9;
+        std::string shown;
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            logging = IsDlgButtonChecked(dialog, IDD_LOGGINGON);
+            reset = IsDlgButtonChecked(dialog, IDD_RESETONRESET);
+            shown = ItemText(dialog, IDD_LOGPATH);
+            ClickItem(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(logging, c.loggingShown);
+        EXPECT_EQ(reset, c.resetShown);
+        EXPECT_EQ(shown, "/tmp/job.log");
+    }
+}
+
+TEST_F(LoggingDialogTest, OkStoresTheBoxesAndTheShownPath) {
+    struct Case {
+        bool clickLogging, clickReset;
+        LONG loggingOn, resetOnReset;
+    };
+    const Case cases[] = {{false, false, 0, 0}, {true, false, 1, 0}, {false, true, 0, 1}, {true, true, 1, 1}};
+    for (const Case& c : cases) {
+        Timer.LoggingOn = 0;
+        Timer.ResetLogOnReset = 0;
+        lstrcpy(Timer.LogFileName, "/tmp/old.log");
+        automation::AnswerFileDialogs({(dir / "new.log").string()});
+        int result = Run(RunLoggingDialog, [&](HWND dialog) {
+            ClickItem(dialog, IDD_SETLOGFILE);
+            if (c.clickLogging) ClickItem(dialog, IDD_LOGGINGON);
+            if (c.clickReset) ClickItem(dialog, IDD_RESETONRESET);
+            ClickItem(dialog, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(Timer.LoggingOn, c.loggingOn);
+        EXPECT_EQ(Timer.ResetLogOnReset, c.resetOnReset);
+        EXPECT_EQ(std::string(Timer.LogFileName), (dir / "new.log").string());
+    }
+}
+
+TEST_F(LoggingDialogTest, TheChooserAsksForALogFile) {
+    automation::AnswerFileDialogs({std::nullopt});
+    std::string shown;
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        SetDlgItemText(dialog, IDD_LOGPATH, "/tmp/shown.log");
+        ClickItem(dialog, IDD_SETLOGFILE);
+        shown = ItemText(dialog, IDD_LOGPATH);
+        ClickItem(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(automation::FileDialogs().size(), 1u);
+    const automation::FileDialogRecord& chooser = automation::FileDialogs()[0];
+    EXPECT_EQ(chooser.title, "Set Log File");
+    EXPECT_EQ(chooser.initialFile, "");
+    EXPECT_EQ(chooser.filters, (std::vector<std::string>{"LOG Files (*.LOG)", "*.LOG", "All Files (*.*)", "*.*"}));
+    EXPECT_EQ(chooser.filterIndex, 0u);
+    EXPECT_EQ(chooser.flags, 0u);
+    EXPECT_EQ(chooser.defaultExtension, "LOG");
+    EXPECT_EQ(shown, "/tmp/shown.log");  // a cancelled chooser leaves the shown path
+}
+
+TEST_F(LoggingDialogTest, CancelLeavesTheRecordAfterAChoice) {
+    lstrcpy(Timer.LogFileName, "/tmp/old.log");
+    automation::AnswerFileDialogs({(dir / "new.log").string()});
+    int result = Run(RunLoggingDialog, [&](HWND dialog) {
+        ClickItem(dialog, IDD_SETLOGFILE);
+        ClickItem(dialog, IDD_LOGGINGON);
+        ClickItem(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_STREQ(Timer.LogFileName, "/tmp/old.log");
+    EXPECT_EQ(Timer.LoggingOn, 0);
+}
+
+TEST_F(LoggingDialogTest, TheLongestPathIsChosenAndStoredWhole) {
+    const std::string path = LongestPath();
+    automation::AnswerFileDialogs({path});
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        ClickItem(dialog, IDD_SETLOGFILE);
+        ClickItem(dialog, IDOK);
+    });
+    EXPECT_EQ(std::string(Timer.LogFileName), path);
+}
+
+// The path reaches the viewer as one argument and nothing in it is run.
+TEST_F(LoggingDialogTest, ViewHandsTheViewerExactlyTheShownPath) {
+    const std::string marker = (dir / "ran").string();
+    const std::string paths[] = {
+        (dir / "my log; $(touch " + marker + ") `touch " + marker + "`.log").string(),
+        (dir / "it's \"quoted\" & | > x.log").string(),
+        LongestPath(),
+    };
+    setenv("KBX_EDITOR", "true", 1);
+    for (const std::string& path : paths) {
+        automation::ClearStartedPrograms();
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            SetDlgItemText(dialog, IDD_LOGPATH, path.c_str());
+            ClickItem(dialog, IDD_VIEWLOG);
+            ClickItem(dialog, IDCANCEL);
+        });
+        ASSERT_EQ(automation::StartedPrograms().size(), 1u) << path;
+        const std::vector<std::string>& argv = automation::StartedPrograms()[0];
+        ASSERT_EQ(argv.size(), 2u) << path;
+        EXPECT_EQ(argv[1], path);
+    }
+    automation::ProcessEvents(200);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(LoggingDialogTest, AViewerThatCannotStartIsReported) {
+    setenv("KBX_EDITOR", "kbx-no-such-editor", 1);
+    HWND shownIn = NULL;
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        shownIn = dialog;
+        SetDlgItemText(dialog, IDD_LOGPATH, "/tmp/job.log");
+        ClickItem(dialog, IDD_VIEWLOG);
+        ClickItem(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
+    EXPECT_EQ(box.owner, shownIn);
+    EXPECT_EQ(box.text, "Error Viewing Log File");
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK | MB_TASKMODAL));
+    EXPECT_TRUE(automation::StartedPrograms().empty());
+}
+
+TEST_F(LoggingDialogTest, ResetLogFileRemovesTheShownFileOnlyOnYes) {
+    struct Case {
+        int answer;
+        bool remains;
+    };
+    const Case cases[] = {{IDYES, false}, {IDNO, true}, {IDCANCEL, true}};
+    for (const Case& c : cases) {
+        const std::string path = MakeFile("timer.log");
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes({c.answer});
+        HWND shownIn = NULL;
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            shownIn = dialog;
+            SetDlgItemText(dialog, IDD_LOGPATH, path.c_str());
+            ClickItem(dialog, IDD_RESETLOG);
+            ClickItem(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(std::filesystem::exists(path), c.remains) << c.answer;
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+        const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
+        EXPECT_EQ(box.owner, shownIn);
+        EXPECT_EQ(box.text, "Remove Logging File?");
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.style, static_cast<UINT>(MB_YESNOCANCEL | MB_TASKMODAL));
+    }
+}
+
+// A path cut to a shorter buffer could name another file; the whole one is removed.
+TEST_F(LoggingDialogTest, ResetLogFileActsOnTheWholePath) {
+    const std::string path = LongestPath();
+    std::ofstream(path) << "line\r\n";
+    const std::string cut = path.substr(0, 79);
+    std::ofstream(cut) << "another file\r\n";
+    automation::AnswerMessageBoxes({IDYES});
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        SetDlgItemText(dialog, IDD_LOGPATH, path.c_str());
+        ClickItem(dialog, IDD_RESETLOG);
+        ClickItem(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(cut));
+}
+
+TEST_F(LoggingDialogTest, RemovingAMissingFileSaysNothingMore) {
+    automation::AnswerMessageBoxes({IDYES});
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        SetDlgItemText(dialog, IDD_LOGPATH, (dir / "absent.log").string().c_str());
+        ClickItem(dialog, IDD_RESETLOG);
+        ClickItem(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(automation::MessageBoxes().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// A test fixture for the program's parts: the real resources, a fresh timer record and
+// an untitled timer, and a plain main window to own the dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/app.h"
+#include "core/timer_file.h"
+#include "core/timer_record.h"
+#include "res/kbx.h"
+#include "win16/automation.h"
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static WORD registered = 0;
+        if (!registered) {
+            WNDCLASS wc = {};
+            wc.lpfnWndProc = DefWindowProc;
+            wc.hInstance = ProgramInstance;
+            wc.lpszClassName = "KBXTESTOWNER";
+            registered = RegisterClass(&wc);
+        }
+        SetResourceTable(ProgramInstance, &KbxResources);
+        InitTimerRecord();
+        CurrentPath[0] = '\0';
+        MainWindow =
+            CreateWindow("KBXTESTOWNER", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL, ProgramInstance, NULL);
+        ShowWindow(MainWindow, SW_SHOWNORMAL);
+        automation::ClearMessageBoxes();
+        automation::ClearFileDialogs();
+        automation::ClearStartedPrograms();
+    }
+    void TearDown() override {
+        DestroyWindow(MainWindow);
+        MainWindow = NULL;
+        SetResourceTable(ProgramInstance, &KbxResources);
+        automation::UseRealClock();
+    }
+
+    // Runs a dialog through its opener, worked by the handler while it is open.
+    static int Run(int (*opener)(HWND), std::function<void(HWND)> handler) {
+        automation::OnNextDialog(std::move(handler));
+        return opener(MainWindow);
+    }
+
+    static std::string ItemText(HWND dialog, int id) {
+        char text[1024];
+        GetDlgItemText(dialog, id, text, sizeof text);
+        return text;
+    }
+
+    static void ClickItem(HWND dialog, int id) { automation::Click(GetDlgItem(dialog, id)); }
+};
