@@ -134,7 +134,7 @@ TEST_F(LoggingDialogTest, TheLongestPathIsChosenAndStoredWhole) {
 TEST_F(LoggingDialogTest, ViewHandsTheViewerExactlyTheShownPath) {
     const std::string marker = (dir / "ran").string();
     const std::string paths[] = {
-        (dir / "my log; $(touch " + marker + ") `touch " + marker + "`.log").string(),
+        dir.string() + "/my log; $(touch " + marker + ") `touch " + marker + "`.log",
         (dir / "it's \"quoted\" & | > x.log").string(),
         LongestPath(),
     };

@@ -20,7 +20,18 @@ QString Globs(const std::string& patterns) {
     QStringList globs;
     for (const QString& pattern : QString::fromStdString(AnsiToUtf8(patterns)).split(';', Qt::SkipEmptyParts)) {
         const QString trimmed = pattern.trimmed();
-        globs << (trimmed == "*.*" ? QString("*") : trimmed);
+        if (trimmed == "*.*") {
+            globs << "*";
+            continue;
+        }
+        QString glob;
+        for (const QChar c : trimmed) {
+            if (c.isLetter() && c.toLower() != c.toUpper())
+                glob += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+            else
+                glob += c;
+        }
+        globs << glob;
     }
     return globs.join(' ');
 }
@@ -35,7 +46,6 @@ public:
         setOption(QFileDialog::HideNameFilterDetails);
         setFileMode(QFileDialog::AnyFile);
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFilter(filter() & ~QDir::CaseSensitive);  // job.kbx is a timer file too
         // The description is shown; the globs in the hidden brackets filter.
         for (const auto& [description, patterns] : chooser.filters)
             filters_ << QString::fromStdString(AnsiToUtf8(description)) + " (" + Globs(patterns) + ")";

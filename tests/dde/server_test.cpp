@@ -1,0 +1,515 @@
+// The server as DDE clients meet it: a client of the platform's DDEML in this process,
+// gdbus, and peers in child processes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/timer_file.h"
+#include "core/timer_record.h"
+#include "dde/binding.h"
+#include "dde/callback.h"
+#include "dde/registry.h"
+#include "dde_support.h"
+#include "win16/automation.h"
+
+namespace {
+
+const char kTimerPath[] = "/tmp/work/job.kbx";
+const char kTimerTopic[] = "/TMP/WORK/JOB.KBX";
+
+std::vector<std::string> ItemNames(const TopicRecord* topic) {
+    std::vector<std::string> names;
+    for (const ItemRecord* item = topic->items; item; item = item->next) names.push_back(item->name);
+    return names;
+}
+
+int ConversationCount() {
+    int count = 0;
+    for (ConversationRecord* c = ConversationList; c; c = c->next) count++;
+    return count;
+}
+
+bool WaitForConversations(int count) {
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (ConversationCount() == count) return true;
+        automation::ProcessEvents(10);
+    }
+    return false;
+}
+
+// A stopped timer at 01:02:05 and 100.00 an hour, served under its file's path.
+class ServedTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitTimerRecord();
+        Timer.Elapsed = 3725;
+        Timer.HourlyRate = 100.0;
+        ServeTimerFile(kTimerPath);
+    }
+    void TearDown() override {
+        ResetDdeServer();
+        automation::UseRealClock();
+    }
+    DdeClient client;
+};
+
+TEST_F(ServedTimerTest, RegistrationListsTheTimerTopicBeforeSystem) {
+    EXPECT_STREQ(TopicNameBuffer, kTimerTopic);
+    ASSERT_NE(TopicList, nullptr);
+    EXPECT_EQ(TopicList->name, TopicNameBuffer);
+    EXPECT_EQ(ItemNames(TopicList),
+              (std::vector<std::string>{"Cost", "AddIn", "Time", "Total", "Formats", "TopicItemList"}));
+    ASSERT_NE(TopicList->next, nullptr);
+    EXPECT_EQ(ItemNames(TopicList->next),
+              (std::vector<std::string>{"Help", "Protocols", "SysItems", "Topics", "Formats", "TopicItemList"}));
+    EXPECT_EQ(TopicList->next->next, nullptr);
+    EXPECT_EQ(DdeFirstUse, 0);
+}
+
+TEST_F(ServedTimerTest, RegisteringTheSamePathAgainKeepsOneTopic) {
+    HCONV conv = client.Connect(kTimerTopic);
+    ASSERT_NE(conv, 0u);
+    ItemRecord* total = TotalItem;
+    RegisterTimerTopic(NULL);
+    EXPECT_EQ(TotalItem, total);
+    EXPECT_EQ(ItemNames(TopicList).size(), 6u);
+    EXPECT_EQ(TopicList->next->next, nullptr);
+    EXPECT_EQ(client.Request(conv, "Total"), Text("103.48"));  // the conversation lives on
+}
+
+TEST_F(ServedTimerTest, SystemItemsReplyWithTheirTexts) {
+    HCONV conv = client.Connect("System");
+    ASSERT_NE(conv, 0u);
+    const std::string items = Text("Help\tProtocols\tSysItems\tTopics\tFormats\tTopicItemList");
+    struct Case {
+        const char* item;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"Topics", Text("/TMP/WORK/JOB.KBX\tSystem")},
+        {"SysItems", items},
+        {"TopicItemList", items},
+        {"Formats", Text("TEXT")},
+        {"Protocols", Text("Execute Control 1")},
+        {"Help", Text(HelpText)},
+        {"help", Text(HelpText)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(client.Request(conv, c.item), c.reply) << c.item;
+    EXPECT_EQ(client.Request(conv, "Help")->size(), 116u);
+    EXPECT_EQ(client.Request(conv, "Total"), std::nullopt);
+}
+
+TEST_F(ServedTimerTest, TimerItemsReplyWithTheFigures) {
+    HCONV conv = client.Connect("/tmp/WORK/Job.KBX");
+    ASSERT_NE(conv, 0u);
+    struct Case {
+        const char* item;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"Time", Text("01:02:05")}, {"Cost", Text("103.48")},
+        {"AddIn", Text("  0.00")},  {"Total", Text("103.48")},
+        {"TOTAL", Text("103.48")},  {"TopicItemList", Text("Cost\tAddIn\tTime\tTotal\tFormats\tTopicItemList")},
+        {"Formats", Text("TEXT")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(client.Request(conv, c.item), c.reply) << c.item;
+    EXPECT_EQ(client.Request(conv, "Help"), std::nullopt);
+    EXPECT_EQ(client.Request(conv, "Price"), std::nullopt);
+}
+
+TEST_F(ServedTimerTest, MoneyTextsArePrintedWhole) {
+    HCONV conv = client.Connect(kTimerTopic);
+    ASSERT_NE(conv, 0u);
+    struct Case {
+        double addIn;
+        std::string addInText;
+        std::string totalText;
+    };
+    char huge[400];
+    snprintf(huge, sizeof huge, "%6.2f", 1e300);
+    char hugeTotal[400];
+    snprintf(hugeTotal, sizeof hugeTotal, "%6.2f", 1e300 + 103.48);
+    const Case cases[] = {
+        {2.5, Text("  2.50"), Text("105.98")},
+        {1131.02, Text("1131.02"), Text("1234.50")},
+        {-0.5, Text(" -0.50"), Text("102.98")},
+        {1e300, Text(huge), Text(hugeTotal)},
+    };
+    for (const Case& c : cases) {
+        Timer.AddIn = c.addIn;
+        EXPECT_EQ(client.Request(conv, "AddIn"), c.addInText) << c.addIn;
+        EXPECT_EQ(client.Request(conv, "Total"), c.totalText) << c.addIn;
+    }
+}
+
+TEST_F(ServedTimerTest, OnlyTextIsServed) {
+    HCONV system = client.Connect("System");
+    HCONV timer = client.Connect(kTimerTopic);
+    ASSERT_NE(system, 0u);
+    ASSERT_NE(timer, 0u);
+    for (UINT format : {static_cast<UINT>(CF_OEMTEXT), static_cast<UINT>(CF_DIB), RegisterClipboardFormat("Link")}) {
+        EXPECT_EQ(client.Request(system, "Topics", format), std::nullopt) << format;
+        EXPECT_EQ(client.Request(system, "Protocols", format), std::nullopt) << format;
+        EXPECT_EQ(client.Request(timer, "Total", format), std::nullopt) << format;
+        EXPECT_FALSE(client.Transact(timer, "Total", format, XTYP_ADVSTART)) << format;
+    }
+    EXPECT_TRUE(client.Transact(timer, "Total", CF_TEXT, XTYP_ADVSTART));
+    EXPECT_EQ(TextDataHandle(CF_OEMTEXT, "1.00", 0), 0u);
+}
+
+TEST_F(ServedTimerTest, ConnectsOnlyToRegisteredTopicsOfTheService) {
+    struct Case {
+        const char* service;
+        const char* topic;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"KBX", "System", true},         {"KBX", "system", true},    {"kbx", "SYSTEM", true},
+        {"KBX", kTimerTopic, true},      {"KBX", kTimerPath, true},  {"KBX", "/TMP/WORK/OTHER.KBX", false},
+        {"KBX", "/TMP/WORK/JOB", false}, {"OTHER", "System", false},
+    };
+    for (const Case& c : cases) {
+        HCONV conv = client.Connect(c.topic, c.service);
+        EXPECT_EQ(conv != 0, c.accepted) << c.service << "|" << c.topic;
+        if (conv) DdeDisconnect(conv);
+    }
+}
+
+TEST_F(ServedTimerTest, ConnectsAreTrackedUntilDisconnected) {
+    HCONV conv = client.Connect(kTimerTopic);
+    ASSERT_NE(conv, 0u);
+    ASSERT_TRUE(WaitForConversations(1));
+    EXPECT_EQ(DdeCmpStringHandles(ConversationList->topic, TopicList->handle), 0);
+    DdeDisconnect(conv);
+    EXPECT_TRUE(WaitForConversations(0));
+}
+
+TEST_F(ServedTimerTest, ExecuteAndPokeAreNotProcessed) {
+    HCONV system = client.Connect("System");
+    HCONV timer = client.Connect(kTimerTopic);
+    ASSERT_NE(system, 0u);
+    ASSERT_NE(timer, 0u);
+    for (HCONV conv : {system, timer}) {
+        EXPECT_FALSE(client.Transact(conv, NULL, 0, XTYP_EXECUTE, Text("[Quit()]")));
+        EXPECT_FALSE(client.Transact(conv, NULL, 0, XTYP_EXECUTE, Text("Execute Control 1")));
+    }
+    EXPECT_FALSE(client.Transact(timer, "AddIn", CF_TEXT, XTYP_POKE, Text("99.00")));
+    EXPECT_FALSE(client.Transact(system, "Topics", CF_TEXT, XTYP_POKE, Text("x")));
+    double addIn = Timer.AddIn;  // a copy: the record's doubles are unaligned
+    EXPECT_EQ(addIn, 0.0);
+    EXPECT_EQ(client.Request(timer, "AddIn"), Text("  0.00"));
+}
+
+TEST_F(ServedTimerTest, WildcardRepliesPairTheServiceWithTopics) {
+    HSZ other = DdeCreateStringHandle(DdeInstanceId, "OTHER", CP_WINANSI);
+    HSZ timerLower = DdeCreateStringHandle(DdeInstanceId, kTimerPath, CP_WINANSI);
+    HSZ system = TopicList->next->handle;
+    struct Case {
+        HSZ service;
+        HSZ topic;
+        std::vector<HSZPAIR> pairs;
+    };
+    const Case cases[] = {
+        {0, 0, {{ServiceHandle, TopicList->handle}, {ServiceHandle, system}, {0, 0}}},
+        {ServiceHandle, 0, {{ServiceHandle, TopicList->handle}, {ServiceHandle, system}, {0, 0}}},
+        {0, timerLower, {{ServiceHandle, timerLower}, {0, 0}}},
+        {0, other, {}},
+        {other, 0, {}},
+        {other, system, {}},
+    };
+    for (const Case& c : cases) {
+        HDDEDATA data = STDDDECALLBACK(XTYP_WILDCONNECT, 0, 0, c.topic, c.service, 0, 0, 0);
+        if (c.pairs.empty()) {
+            EXPECT_EQ(data, 0u);
+            continue;
+        }
+        ASSERT_NE(data, 0u);
+        std::vector<HSZPAIR> pairs(DdeGetData(data, NULL, 0, 0) / sizeof(HSZPAIR));
+        EXPECT_EQ(DdeGetData(data, NULL, 0, 0), c.pairs.size() * 8);
+        DdeGetData(data, pairs.data(), static_cast<DWORD>(pairs.size() * sizeof(HSZPAIR)), 0);
+        ASSERT_EQ(pairs.size(), c.pairs.size());
+        for (size_t i = 0; i < pairs.size(); i++) {
+            EXPECT_EQ(pairs[i].hszSvc, c.pairs[i].hszSvc) << i;
+            EXPECT_EQ(pairs[i].hszTopic, c.pairs[i].hszTopic) << i;
+        }
+        DdeFreeDataHandle(data);
+    }
+    DdeFreeStringHandle(DdeInstanceId, other);
+    DdeFreeStringHandle(DdeInstanceId, timerLower);
+}
+
+TEST_F(ServedTimerTest, ConnectListFindsEachTopic) {
+    struct Case {
+        const char* service;
+        const char* topic;
+        std::vector<std::string> topics;
+    };
+    const Case cases[] = {
+        {NULL, NULL, {kTimerTopic, "System"}}, {"KBX", NULL, {kTimerTopic, "System"}},
+        {"KBX", "system", {"System"}},  // one handle per text in any case, spelt as registered
+        {"KBX", "/TMP/ELSEWHERE.KBX", {}},     {"OTHER", NULL, {}},
+    };
+    for (const Case& c : cases) {
+        HSZ service = c.service ? DdeCreateStringHandle(client.id, c.service, CP_WINANSI) : 0;
+        HSZ topic = c.topic ? DdeCreateStringHandle(client.id, c.topic, CP_WINANSI) : 0;
+        HCONVLIST list = DdeConnectList(client.id, service, topic, 0, NULL);
+        std::vector<std::string> topics;
+        for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv)) {
+            CONVINFO info = {sizeof(CONVINFO), 0, 0, 0, 0};
+            DdeQueryConvInfo(conv, 0xFFFFFFFF, &info);
+            topics.push_back(client.Query(info.hszTopic));
+        }
+        EXPECT_EQ(topics, c.topics) << (c.service ? c.service : "*") << "|" << (c.topic ? c.topic : "*");
+        if (list) DdeDisconnectList(list);
+        if (service) DdeFreeStringHandle(client.id, service);
+        if (topic) DdeFreeStringHandle(client.id, topic);
+    }
+}
+
+TEST_F(ServedTimerTest, HotLinksFollowEachTickUntilStopped) {
+    Timer.Elapsed = 0;
+    Timer.HourlyRate = 60.0;
+    Timer.StartTime = 1000;
+    Timer.Running = 1;
+    automation::SetClock(1060);
+    HCONV conv = client.Connect(kTimerTopic);
+    ASSERT_NE(conv, 0u);
+    for (const char* item : {"Time", "Cost", "AddIn", "Total"}) {
+        ASSERT_TRUE(client.Transact(conv, item, CF_TEXT, XTYP_ADVSTART)) << item;
+    }
+
+    struct Tick {
+        LONG clock;
+        double addIn;
+        std::string time, cost, addInText, total;
+    };
+    const Tick ticks[] = {
+        {1060, 0.0, Text("00:01:00"), Text("  1.00"), Text("  0.00"), Text("  1.00")},
+        {1125, 0.0, Text("00:02:05"), Text("  2.09"), Text("  0.00"), Text("  2.09")},
+        {1125, 5.0, Text("00:02:05"), Text("  2.09"), Text("  5.00"), Text("  7.09")},
+    };
+    for (const Tick& t : ticks) {
+        automation::SetClock(t.clock);
+        Timer.AddIn = t.addIn;
+        client.advises.clear();
+        AdviseTimerItems();
+        EXPECT_EQ(client.WaitForAdvise("Time"), t.time) << t.clock;
+        EXPECT_EQ(client.WaitForAdvise("Cost"), t.cost) << t.clock;
+        EXPECT_EQ(client.WaitForAdvise("AddIn"), t.addInText) << t.clock;
+        EXPECT_EQ(client.WaitForAdvise("Total"), t.total) << t.clock;
+    }
+
+    // Total is advised last: once it has arrived, a Time advise would have too.
+    ASSERT_TRUE(client.Transact(conv, "Time", CF_TEXT, XTYP_ADVSTOP));
+    client.advises.clear();
+    AdviseTimerItems();
+    ASSERT_NE(client.WaitForAdvise("Total"), std::nullopt);
+    for (const DdeClient::Advise& advise : client.advises) EXPECT_NE(advise.item, "Time");
+}
+
+TEST_F(ServedTimerTest, WithdrawalDisconnectsTheTopicsClientsAndRegistrationBringsItBack) {
+    HCONV first = client.Connect(kTimerTopic);
+    HCONV second = client.Connect(kTimerPath);
+    HCONV system = client.Connect("System");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    ASSERT_NE(system, 0u);
+    ASSERT_TRUE(client.Transact(first, "Total", CF_TEXT, XTYP_ADVSTART));
+    ASSERT_TRUE(WaitForConversations(3));
+
+    WithdrawTimerTopic();
+    EXPECT_TRUE(client.WaitForDisconnect(first));
+    EXPECT_TRUE(client.WaitForDisconnect(second));
+    EXPECT_EQ(ConversationCount(), 1);
+    EXPECT_EQ(client.Connect(kTimerTopic), 0u);
+    EXPECT_EQ(client.Request(system, "Topics"), Text("System"));
+    EXPECT_EQ(TopicList->next, nullptr);
+
+    client.advises.clear();
+    AdviseTimerItems();
+    automation::ProcessEvents(50);
+    EXPECT_TRUE(client.advises.empty());
+
+    // A cancelled file dialog registers the unchanged path again.
+    RegisterTimerTopic(NULL);
+    HCONV again = client.Connect(kTimerTopic);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(client.Request(again, "Total"), Text("103.48"));
+    EXPECT_EQ(client.Request(system, "Topics"), Text("/TMP/WORK/JOB.KBX\tSystem"));
+    ASSERT_TRUE(client.Transact(again, "Total", CF_TEXT, XTYP_ADVSTART));
+    AdviseTimerItems();
+    EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
+}
+
+TEST_F(ServedTimerTest, SaveAsMovesTheTopicToTheNewPath) {
+    WithdrawTimerTopic();
+    strcpy(CurrentPath, "/tmp/work/renamed.kbx");
+    RegisterTimerTopic(NULL);
+    EXPECT_EQ(client.Connect(kTimerTopic), 0u);
+    HCONV conv = client.Connect("/TMP/WORK/RENAMED.KBX");
+    ASSERT_NE(conv, 0u);
+    EXPECT_EQ(client.Request(conv, "Time"), Text("01:02:05"));
+    HCONV system = client.Connect("System");
+    EXPECT_EQ(client.Request(system, "Topics"), Text("/TMP/WORK/RENAMED.KBX\tSystem"));
+}
+
+// Start-up withdraws the topic of a declined file before it empties the path, so a
+// later Save As serves the timer under the name it was saved under.
+TEST_F(ServedTimerTest, ADeclinedNameIsNotServedAfterSaveAs) {
+    ResetDdeServer();
+    ServeTimerFile("/tmp/declined.kbx");
+    WithdrawTimerTopic();
+    CurrentPath[0] = '\0';
+
+    WithdrawTimerTopic();  // Save As of the untitled timer
+    strcpy(CurrentPath, "/tmp/saved.kbx");
+    RegisterTimerTopic(NULL);
+
+    EXPECT_EQ(client.Connect("/TMP/DECLINED.KBX"), 0u);
+    HCONV conv = client.Connect("/TMP/SAVED.KBX");
+    ASSERT_NE(conv, 0u);
+    EXPECT_EQ(client.Request(conv, "Total"), Text("103.48"));
+    HCONV system = client.Connect("System");
+    EXPECT_EQ(client.Request(system, "Topics"), Text("/TMP/SAVED.KBX\tSystem"));
+}
+
+TEST_F(ServedTimerTest, TopicIsTheWholePathUpperCasedInAToZOnly) {
+    ResetDdeServer();
+    std::string path = "/tmp/caf\xc3\xa9/r\xc3\xa9sum\xc3\xa9 " + std::string(200, 'x') + ".kbx";
+    ASSERT_LT(path.size(), sizeof CurrentPath);
+    std::string topic = "/TMP/CAF\xc3\xa9/R\xc3\xa9SUM\xc3\xa9 " + std::string(200, 'X') + ".KBX";
+    ServeTimerFile(path.c_str());
+    EXPECT_EQ(std::string(TopicNameBuffer), topic);
+    HCONV conv = client.Connect(topic.c_str());
+    ASSERT_NE(conv, 0u);
+    EXPECT_EQ(client.Request(conv, "Time"), Text("01:02:05"));
+    HCONV system = client.Connect("System");
+    EXPECT_EQ(client.Request(system, "Topics"), Text((topic + "\tSystem").c_str()));
+
+    WithdrawTimerTopic();
+    EXPECT_EQ(std::string(WithdrawNameBuffer), topic);
+    EXPECT_EQ(client.Connect(topic.c_str()), 0u);
+}
+
+TEST(UntitledTimerTest, StartsNoServerUntilItGetsAName) {
+    InitTimerRecord();
+    CurrentPath[0] = '\0';
+    RegisterTimerTopic(NULL);
+    WithdrawTimerTopic();
+    AdviseTimerItems();
+    EXPECT_EQ(DdeInstanceId, 0u);
+    EXPECT_EQ(DdeFirstUse, 1);
+    EXPECT_EQ(TopicList, nullptr);
+    {
+        DdeClient client;
+        EXPECT_EQ(client.Connect("System"), 0u);
+    }
+
+    strcpy(CurrentPath, "/tmp/first.kbx");  // Save As under a name
+    RegisterTimerTopic(NULL);
+    {
+        DdeClient client;
+        HCONV system = client.Connect("System");
+        ASSERT_NE(system, 0u);
+        EXPECT_EQ(client.Request(system, "Topics"), Text("/TMP/FIRST.KBX\tSystem"));
+        EXPECT_EQ(client.Request(system, "Help"), Text(HelpText));
+    }
+    ResetDdeServer();
+}
+
+TEST_F(ServedTimerTest, GdbusReachesTheServer) {
+    CommandResult wild = GdbusCall(OwnBusName(), "WildConnect", {"", ""});
+    EXPECT_EQ(wild.status, 0) << wild.err;
+    EXPECT_EQ(wild.out, "([('KBX', '/TMP/WORK/JOB.KBX'), ('KBX', 'System')],)\n");
+
+    CommandResult one = GdbusCall(OwnBusName(), "WildConnect", {"kbx", "system"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "([('KBX', 'System')],)\n");
+
+    CommandResult none = GdbusCall(OwnBusName(), "WildConnect", {"OTHER", ""});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "(@a(ss) [],)\n");
+
+    CommandResult accepted = GdbusCall(OwnBusName(), "Connect", {"/tmp/work/job.kbx"});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_EQ(accepted.out.rfind("(uint64 ", 0), 0u) << accepted.out;
+
+    CommandResult refused = GdbusCall(OwnBusName(), "Connect", {"/TMP/WORK/OTHER.KBX"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("org.kobaltix.DDE.Error.Refused"), std::string::npos) << refused.err;
+
+    // gdbus has left the bus: its conversation ended with it.
+    EXPECT_TRUE(WaitForConversations(0));
+}
+
+TEST_F(ServedTimerTest, TwoCopiesEachAcceptOnlyTheirOwnTopic) {
+    ChildProcess peer({TIMER_PEER, "server", "/tmp/work/other.kbx"});
+    ASSERT_EQ(peer.ReadLine(), "ready");
+    const std::string own = OwnBusName();
+    const std::string other = BusNameOf(peer.pid());
+    struct Case {
+        const std::string& bus;
+        const char* topic;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {own, kTimerTopic, true},    {own, "/TMP/WORK/OTHER.KBX", false},  {own, "System", true},
+        {other, kTimerTopic, false}, {other, "/TMP/WORK/OTHER.KBX", true}, {other, "System", true},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = GdbusCall(c.bus, "Connect", {c.topic});
+        EXPECT_EQ(result.status == 0, c.accepted) << c.bus << " " << c.topic << ": " << result.err;
+    }
+
+    // A client asking for each topic reaches the copy that serves it.
+    HCONV mine = client.Connect(kTimerTopic);
+    HCONV theirs = client.Connect("/TMP/WORK/OTHER.KBX");
+    ASSERT_NE(mine, 0u);
+    ASSERT_NE(theirs, 0u);
+    EXPECT_EQ(client.Request(mine, "Time"), Text("01:02:05"));
+    EXPECT_EQ(client.Request(theirs, "Time"), Text("00:00:00"));
+
+    HSZ service = DdeCreateStringHandle(client.id, "KBX", CP_WINANSI);
+    HSZ system = DdeCreateStringHandle(client.id, "System", CP_WINANSI);
+    HCONVLIST list = DdeConnectList(client.id, service, system, 0, NULL);
+    int servers = 0;
+    for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv)) servers++;
+    EXPECT_EQ(servers, 2);
+    DdeDisconnectList(list);
+    DdeFreeStringHandle(client.id, service);
+    DdeFreeStringHandle(client.id, system);
+}
+
+TEST_F(ServedTimerTest, AClientThatVanishesInTheMiddleOfALinkIsForgotten) {
+    {
+        ChildProcess peer({TIMER_PEER, "client", kTimerPath, "Total"});
+        ASSERT_EQ(peer.ReadLine(), "linked");
+        ASSERT_TRUE(WaitForConversations(1));
+        AdviseTimerItems();
+        ASSERT_EQ(peer.ReadLine(), "Total 103.48");
+        peer.Kill();
+    }
+    EXPECT_TRUE(WaitForConversations(0));
+    AdviseTimerItems();
+    automation::ProcessEvents(50);
+
+    HCONV conv = client.Connect(kTimerTopic);
+    ASSERT_NE(conv, 0u);
+    ASSERT_TRUE(client.Transact(conv, "Total", CF_TEXT, XTYP_ADVSTART));
+    AdviseTimerItems();
+    EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
+}
+
+// Without a session bus DDEML refuses the instance; the timer goes on unserved.
+TEST(NoBusTest, TheTimerRunsUnservedAndShutsDownCleanly) {
+    CommandResult run = RunWhileServing(
+        {"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", TIMER_PEER, "server", "/tmp/work/job.kbx"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "unserved\n");
+}
+
+}  // namespace
