@@ -38,6 +38,7 @@ static void BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
             ShowWindow(MainWindow, cmdShow);  // the first save creates the file
             break;
         default:
+            WithdrawTimerTopic();  // the declined name must not go on serving this timer
             CurrentPath[0] = '\0';
             ShowWindow(MainWindow, cmdShow);
             break;

@@ -270,6 +270,24 @@ TEST_F(Commands, HelpCommandsAndTheirClose) {
     EXPECT_EQ(automation::HelpRequests().back().command, static_cast<UINT>(HELP_QUIT));
 }
 
+// The add-in amount changed by its dialog does not mark the timer: closing asks nothing.
+TEST_F(Commands, AddInDialogLeavesTheTimerUnmarked) {
+    Start("");
+    automation::ResizeClient(MainWindow, 300, 200);
+    Pump();
+    automation::OnNextDialog([](HWND dialog) {
+        SetDlgItemText(dialog, IDD_ADDINAMOUNT, "2.50");
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    PostMessage(MainWindow, WM_LBUTTONDBLCLK, 0, MAKELPARAM(100, 80));
+    Pump();
+    EXPECT_EQ(double{Timer.AddIn}, 2.5);
+    EXPECT_EQ(Modified, 0);
+    Command(IDM_EXIT);
+    EXPECT_TRUE(Quit());
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
 TEST_F(Commands, UnknownCommandsGoToTheDefaultProcedure) {
     Start("");
     EXPECT_EQ(SendMessage(MainWindow, WM_COMMAND, 4242, 0), 0);

@@ -53,4 +53,16 @@ TEST_F(DdeTopic, UntitledTimerGetsItsTopicWithItsName) {
     EXPECT_TRUE(TopicServed(Path("named.KBX")));
 }
 
+TEST_F(DdeTopic, ADeclinedFileNameIsNotServed) {
+    const std::string declined = Path("declined.KBX"), chosen = Path("chosen.KBX");
+    automation::AnswerMessageBoxes({IDNO});
+    Start(declined);
+    EXPECT_FALSE(TopicServed(declined));
+
+    automation::AnswerFileDialogs({chosen});
+    Command(IDM_SAVEAS);
+    EXPECT_TRUE(TopicServed(chosen));
+    EXPECT_FALSE(TopicServed(declined));
+}
+
 }  // namespace

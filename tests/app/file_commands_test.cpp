@@ -278,6 +278,23 @@ TEST_F(FileCommands, CloseAfterAFailedSaveAsksWhetherToCloseAnyway) {
     }
 }
 
+// Yes to the question, a name, and that file cannot be written: the report, then the
+// question whether to close all the same.
+TEST_F(FileCommands, CloseOfAnUntitledTimerWhoseSaveAsFails) {
+    std::string held = SavedTimer("held.KBX", "Held", 20.0);
+    HeldFile lock(held);
+    Start("");
+    Modified = 1;
+    automation::AnswerFileDialogs({held});
+    automation::AnswerMessageBoxes({IDYES, IDOK, IDNO});
+    PostMessage(MainWindow, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_EQ(automation::MessageBoxes().size(), 3u);
+    EXPECT_EQ(automation::MessageBoxes()[1].text, held + " could not be saved.\nThe file is in use by another program");
+    EXPECT_NE(automation::MessageBoxes()[2].text.find("Close anyway?"), std::string::npos);
+    EXPECT_TRUE(Alive());
+}
+
 // The end of the session saves but never destroys the window.
 TEST_F(FileCommands, EndOfSessionSavesOrAsks) {
     struct Case {

@@ -1,6 +1,7 @@
 // The proportional layout, the fonts, the paint of the five lines, the tick, the
 // placement in the record and the double-click zones.
 #include <cstring>
+#include <functional>
 
 #include "app_fixture.h"
 
@@ -30,6 +31,24 @@ protected:
         Start("");
         automation::ResizeClient(MainWindow, width, height);
         Pump();
+    }
+    // The caption of the dialog that the double-click opens, which is then cancelled;
+    // after a dialog the whole window is drawn afresh, erased.
+    std::string OpenedByDoubleClick(const std::function<void()>& doubleClick, bool expectDialog) {
+        std::string opened;
+        if (expectDialog)
+            automation::OnNextDialog([&opened](HWND dialog) {
+                char caption[64];
+                GetWindowText(dialog, caption, sizeof caption);
+                opened = caption;
+                automation::Click(GetDlgItem(dialog, IDCANCEL));
+            });
+        automation::ClearPaints();
+        doubleClick();
+        Pump();
+        const automation::PaintRecord* paint = LastPaint();
+        EXPECT_EQ(paint != nullptr && paint->erased, expectDialog);
+        return opened;
     }
     // The last paint that drew the five lines.
     const automation::PaintRecord* FullPaint() const {
@@ -191,7 +210,9 @@ TEST_F(Layout, RecordKeepsTheLastNormalRectangle) {
     EXPECT_EQ(Timer.WindowHeight, normal.bottom - normal.top);
 }
 
-// The add-in and task lines open their dialogs, their edges included.
+// The add-in and task lines open their dialogs, their edges included. The points are
+// given to the window procedure as the double-click message carries them; (100,140)
+// lies under the Start button, which would take a real click itself.
 TEST_F(Layout, DoubleClickOpensTheDialogOfTheLine) {
     struct Case {
         int x, y;
@@ -204,23 +225,17 @@ TEST_F(Layout, DoubleClickOpensTheDialogOfTheLine) {
     StartAt(300, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        std::string opened;
-        if (c.dialog)
-            automation::OnNextDialog([&opened](HWND dialog) {
-                char caption[64];
-                GetWindowText(dialog, caption, sizeof caption);
-                opened = caption;
-                EndDialog(dialog, IDCANCEL);
-            });
-        automation::ClearPaints();
-        automation::DoubleClick(MainWindow, c.x, c.y);
-        Pump();
+        std::string opened = OpenedByDoubleClick(
+            [&] { PostMessage(MainWindow, WM_LBUTTONDBLCLK, 0, MAKELPARAM(c.x, c.y)); }, c.dialog != nullptr);
         EXPECT_EQ(opened, c.dialog ? c.dialog : "");
-        // After a dialog the whole window is drawn afresh, erased.
-        const automation::PaintRecord* paint = LastPaint();
-        EXPECT_EQ(paint != nullptr && paint->erased, c.dialog != nullptr);
     }
     EXPECT_EQ(Modified, 0);
+}
+
+// The class asks for double-clicks: a real one on the add-in line reaches the window.
+TEST_F(Layout, RealDoubleClickOpensTheAddInDialog) {
+    StartAt(300, 200);
+    EXPECT_EQ(OpenedByDoubleClick([] { automation::DoubleClick(MainWindow, 100, 80); }, true), "Add In");
 }
 
 }  // namespace

@@ -446,6 +446,30 @@ TEST_F(ServedTimerTest, GdbusReachesTheServer) {
     EXPECT_TRUE(WaitForConversations(0));
 }
 
+TEST_F(ServedTimerTest, TheCommandLineClientReadsTheTimer) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"request", "KBX", kTimerPath, "Total"}, 0, "103.48\n"},
+        {{"request", "KBX", "System", "Topics"}, 0, "/TMP/WORK/JOB.KBX\tSystem\n"},
+        {{"list"}, 0, "KBX\t/TMP/WORK/JOB.KBX\nKBX\tSystem\n"},
+        {{"request", "KBX", kTimerTopic, "Total", "--format", "OEMTEXT"}, 6, ""},
+        {{"request", "KBX", "/TMP/WORK/OTHER.KBX", "Total"}, 4, ""},
+        {{"execute", "KBX", kTimerTopic, "[Quit()]"}, 1, ""},
+        {{"poke", "KBX", kTimerTopic, "AddIn", "99.00"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {KBX_DDE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        CommandResult result = RunWhileServing(argv);
+        EXPECT_EQ(result.status, c.status) << c.args[0] << " " << c.args.back() << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.args[0] << " " << c.args.back();
+    }
+}
+
 TEST_F(ServedTimerTest, TwoCopiesEachAcceptOnlyTheirOwnTopic) {
     ChildProcess peer({TIMER_PEER, "server", "/tmp/work/other.kbx"});
     ASSERT_EQ(peer.ReadLine(), "ready");

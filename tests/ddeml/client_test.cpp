@@ -2,6 +2,11 @@
 // test server in this process and servers in other processes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <QDBusConnectionInterface>
+#include <cctype>
 
 #include <cstring>
 #include <memory>
@@ -181,6 +186,32 @@ TEST_F(Client, DisconnectingEndsTheConversationOnBothSides) {
     client.Connect(server.serviceText, "System");
     ASSERT_TRUE(DdeUninitialize(client.instance));
     ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_DISCONNECT) == 2; }));
+}
+
+TEST(ClientNames, ServicesWithOddCharactersAreReachable) {
+    const std::string pid = std::to_string(getpid());
+    struct Case {
+        std::string service;
+        std::string element;  // of the bus name
+    } cases[] = {
+        {"My Service" + pid, "MY_20SERVICE" + pid},
+        {"kbx.v2-" + pid, "KBX_2EV2_2D" + pid},
+        {"1st" + pid, "_31ST" + pid},
+        {"\xC3\x84rger" + pid, "_C3_84RGER" + pid},
+    };
+    for (const Case& c : cases) {
+        TestServer server(c.service);
+        QString busName = QString::fromStdString("org.kobaltix.DDE." + c.element + ".instance" + pid);
+        EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(busName).value()) << c.element;
+        TestClient client;
+        std::string asked = c.service;
+        for (char& ch : asked) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        HCONV conv = client.Connect(asked, "Sheet1");
+        ASSERT_NE(conv, 0u) << c.service;
+        CONVINFO info{sizeof(CONVINFO), 0, 0, 0, 0};
+        DdeQueryConvInfo(conv, 0xFFFFFFFF, &info);
+        EXPECT_EQ(strcasecmp(QueryString(client.instance, info.hszSvcPartner).c_str(), asked.c_str()), 0);
+    }
 }
 
 class OtherServer : public Client {

@@ -117,30 +117,36 @@ HDDEDATA TestServer::Answer(const Transaction& t, HSZ hsz1, HSZ hsz2) {
         return static_cast<const std::string*>(nullptr);
     };
     switch (t.type) {
-    case XTYP_CONNECT: return topicServed(t.hsz1);
-    case XTYP_WILDCONNECT: {
-        if (hsz2 && DdeCmpStringHandles(hsz2, service) != 0) return 0;
-        std::vector<HSZPAIR> pairs;
-        for (const std::string& topic : topics) {
-            if (hsz1 && !SameText(topic, t.hsz1)) continue;
-            held_.push_back(DdeCreateStringHandle(instance, topic.c_str(), CP_WINANSI));
-            pairs.push_back(HSZPAIR{service, held_.back()});
+        case XTYP_CONNECT:
+            return topicServed(t.hsz1);
+        case XTYP_WILDCONNECT: {
+            if (hsz2 && DdeCmpStringHandles(hsz2, service) != 0) return 0;
+            std::vector<HSZPAIR> pairs;
+            for (const std::string& topic : topics) {
+                if (hsz1 && !SameText(topic, t.hsz1)) continue;
+                held_.push_back(DdeCreateStringHandle(instance, topic.c_str(), CP_WINANSI));
+                pairs.push_back(HSZPAIR{service, held_.back()});
+            }
+            if (pairs.empty()) return 0;
+            pairs.push_back(HSZPAIR{0, 0});
+            return DdeCreateDataHandle(instance, pairs.data(), static_cast<DWORD>(pairs.size() * sizeof(HSZPAIR)), 0, 0,
+                                       0, 0);
         }
-        if (pairs.empty()) return 0;
-        pairs.push_back(HSZPAIR{0, 0});
-        return DdeCreateDataHandle(instance, pairs.data(), static_cast<DWORD>(pairs.size() * sizeof(HSZPAIR)), 0, 0, 0,
-                                   0);
-    }
-    case XTYP_ADVSTART: return t.format == CF_TEXT && value(t.hsz2);
-    case XTYP_REQUEST:
-    case XTYP_ADVREQ: {
-        const std::string* text = t.format == CF_TEXT ? value(t.hsz2) : nullptr;
-        if (!text) return 0;
-        return DdeCreateDataHandle(instance, text->c_str(), static_cast<DWORD>(text->size() + 1), 0, hsz2, CF_TEXT, 0);
-    }
-    case XTYP_EXECUTE: return t.data == std::string("[ok]", 5) ? DDE_FACK : DDE_FNOTPROCESSED;
-    case XTYP_POKE: return SameText(t.hsz2, "Sink") ? DDE_FACK : DDE_FNOTPROCESSED;
-    default: return 0;
+        case XTYP_ADVSTART:
+            return t.format == CF_TEXT && value(t.hsz2);
+        case XTYP_REQUEST:
+        case XTYP_ADVREQ: {
+            const std::string* text = t.format == CF_TEXT ? value(t.hsz2) : nullptr;
+            if (!text) return 0;
+            return DdeCreateDataHandle(instance, text->c_str(), static_cast<DWORD>(text->size() + 1), 0, hsz2, CF_TEXT,
+                                       0);
+        }
+        case XTYP_EXECUTE:
+            return t.data == std::string("[ok]", 5) ? DDE_FACK : DDE_FNOTPROCESSED;
+        case XTYP_POKE:
+            return SameText(t.hsz2, "Sink") ? DDE_FACK : DDE_FNOTPROCESSED;
+        default:
+            return 0;
     }
 }
 

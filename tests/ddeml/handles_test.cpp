@@ -169,9 +169,10 @@ TEST(Formats, TravelByName) {
     EXPECT_EQ(win16::dde::FormatName(13), "");
 
     EXPECT_EQ(win16::dde::FindFormat("Link"), 0u);  // looking a name up does not register it
-    UINT link = win16::dde::RegisterFormat("Link");
+    UINT link = RegisterClipboardFormat("Link");    // the clipboard's registry is the one
     EXPECT_GE(link, 0xC000u);
     EXPECT_EQ(win16::dde::RegisterFormat("LINK"), link);
+    EXPECT_EQ(win16::dde::FindFormat("TEXT"), static_cast<UINT>(CF_TEXT));
     EXPECT_EQ(win16::dde::FormatName(link), "Link");
     EXPECT_EQ(win16::dde::FindFormat("link"), link);
 }

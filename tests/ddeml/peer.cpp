@@ -32,19 +32,23 @@ std::string Text(HSZ hsz) {
 
 HDDEDATA CALLBACK Serve(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA, DWORD, DWORD) {
     switch (type) {
-    case XTYP_CONNECT: return strcasecmp(Text(hsz1).c_str(), topic.c_str()) == 0;
-    case XTYP_WILDCONNECT: {
-        if (hsz1 && strcasecmp(Text(hsz1).c_str(), topic.c_str()) != 0) return 0;
-        if (hsz2 && DdeCmpStringHandles(hsz2, serviceName) != 0) return 0;
-        HSZPAIR pairs[2] = {{serviceName, topicName}, {0, 0}};
-        return DdeCreateDataHandle(instance, pairs, sizeof pairs, 0, 0, 0, 0);
-    }
-    case XTYP_ADVSTART: return format == CF_TEXT;
-    case XTYP_REQUEST:
-    case XTYP_ADVREQ:
-        if (format != CF_TEXT) return 0;
-        return DdeCreateDataHandle(instance, text.c_str(), static_cast<DWORD>(text.size() + 1), 0, hsz2, CF_TEXT, 0);
-    default: return 0;
+        case XTYP_CONNECT:
+            return strcasecmp(Text(hsz1).c_str(), topic.c_str()) == 0;
+        case XTYP_WILDCONNECT: {
+            if (hsz1 && strcasecmp(Text(hsz1).c_str(), topic.c_str()) != 0) return 0;
+            if (hsz2 && DdeCmpStringHandles(hsz2, serviceName) != 0) return 0;
+            HSZPAIR pairs[2] = {{serviceName, topicName}, {0, 0}};
+            return DdeCreateDataHandle(instance, pairs, sizeof pairs, 0, 0, 0, 0);
+        }
+        case XTYP_ADVSTART:
+            return format == CF_TEXT;
+        case XTYP_REQUEST:
+        case XTYP_ADVREQ:
+            if (format != CF_TEXT) return 0;
+            return DdeCreateDataHandle(instance, text.c_str(), static_cast<DWORD>(text.size() + 1), 0, hsz2, CF_TEXT,
+                                       0);
+        default:
+            return 0;
     }
 }
 

@@ -163,6 +163,26 @@ TEST_F(Server, RegisteredFormatsTravelByTheirName) {
     EXPECT_EQ(ErrorOf(Request(client, conv, "Total", "TEXT")), kNoData);
 }
 
+TEST_F(Server, TheDataACallbackRepliesWithIsTakenOverUnlessTheProgramKeepsIt) {
+    struct Case {
+        UINT flags;
+        bool stays;
+    } cases[] = {{0, false}, {HDATA_APPOWNED, true}};
+    BusClient client;
+    qulonglong conv = client.Connect(name, "Sheet1");
+    for (const Case& c : cases) {
+        HDDEDATA kept = DdeCreateDataHandle(server.instance, "7", 2, 0, 0, CF_TEXT, c.flags);
+        server.answers[XTYP_REQUEST] = [&](const Transaction&) { return kept; };
+        for (int i = 0; i < (c.stays ? 2 : 1); ++i)
+            EXPECT_EQ(Request(client, conv, "Total").arguments().at(0).toByteArray(), Bytes("7"));
+        EXPECT_EQ(DdeGetData(kept, nullptr, 0, 0), c.stays ? 2u : 0u);
+        EXPECT_EQ(DdeFreeDataHandle(kept), c.stays ? TRUE : FALSE);
+    }
+    // A handle that is not the instance's own is no data.
+    server.answers[XTYP_REQUEST] = [](const Transaction&) -> HDDEDATA { return 0xBADu; };
+    EXPECT_EQ(ErrorOf(Request(client, conv, "Total")), kNoData);
+}
+
 TEST_F(Server, ExecuteAndPokeAreAnsweredAsTheCallbackDecides) {
     BusClient client;
     qulonglong conv = client.Connect(name, "Sheet1");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program on a real X server: Alt+T twice saves the timer file twice (running,
 # then stopped), and File, Exit by the keyboard saves it once more and ends the program.
+# Then "--" ends the options: a timer file named --help is asked for and created.
 set -euo pipefail
 program=$1
 
@@ -73,4 +74,26 @@ timer=""
 [ "$status" = 0 ] || { cat "$work/out.log" >&2; fail "exit status $status"; }
 [ "$(inode)" != "$before" ] || fail "Exit did not save"
 [ "$(size)" = 656 ] && [ "$(running)" = 0 ] || fail "the file after Exit"
+
+# A file named like an option, relative to the current folder; it does not exist yet.
+cd "$work"
+"$program" -- --help >"$work/out2.log" 2>&1 &
+timer=$!
+question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -n1) ||
+    fail "no question about the missing file --help.KBX"
+xdotool windowfocus --sync "$question"
+xdotool key Return  # Yes: create it
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kobaltix$' | head -n1) ||
+    fail "the untitled window did not appear"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+t
+for _ in $(seq 100); do [ -s "$work/--help.KBX" ] && break; sleep 0.1; done
+[ "$(stat -c %s -- "$work/--help.KBX" 2>/dev/null)" = 656 ] || fail "--help.KBX was not created by the start"
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"
+wait "$timer" || fail "exit status $?"
+timer=""
 echo "PASS"

@@ -1,7 +1,13 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
+
+#include <QBuffer>
+
+#include "qt/frame_window.h"
 
 std::vector<Seen> WindowTest::seen;
 std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> WindowTest::answer;
@@ -32,13 +38,29 @@ const AcceleratorResourceEntry kAccelEntries[] = {
 };
 const AcceleratorResource kAccels[] = {{"TESTACC", kAccelEntries, static_cast<int>(std::size(kAccelEntries))}};
 
-const ResourceTable kTable = {kMenus, 1, kAccels, 1, nullptr, 0, nullptr, 0, nullptr, 0, ""};
+// A red square, made as PNG bytes at start-up.
+QByteArray redPng;
+IconImage iconImages[1];
+const IconResource kIcons[] = {{"TESTICON", iconImages, 1}};
+
+const ResourceTable kTable = {kMenus, 1, kAccels, 1, nullptr, 0, nullptr, 0, kIcons, 1, ""};
+
+void MakeIcon() {
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QBuffer out(&redPng);
+    out.open(QIODevice::WriteOnly);
+    red.save(&out, "PNG");
+    iconImages[0] =
+        IconImage{reinterpret_cast<const unsigned char*>(redPng.constData()), static_cast<size_t>(redPng.size())};
+}
 
 }  // namespace
 
 void WindowTest::SetUp() {
     static bool registered = false;
     if (!registered) {
+        MakeIcon();
         SetResourceTable(nullptr, &kTable);
         WNDCLASS wc{};
         wc.style = CS_DBLCLKS;
@@ -87,14 +109,25 @@ std::vector<UINT> WindowTest::Order(std::initializer_list<UINT> kinds) const {
     return out;
 }
 
-int WindowTest::RunLoop(HACCEL accel) {
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0)) {
-        if (accel && TranslateAccelerator(msg.hwnd ? GetParent(msg.hwnd) ? GetParent(msg.hwnd) : msg.hwnd : nullptr,
-                                          accel, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+void WindowTest::Pump(int milliseconds, HACCEL accel) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            if (accel && TranslateAccelerator(windows.empty() ? nullptr : windows.front(), accel, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (std::chrono::steady_clock::now() >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return static_cast<int>(msg.wParam);
+}
+
+QImage WindowTest::Image(HWND hwnd) const {
+    auto* frame = dynamic_cast<win16::qt::FrameWindow*>(win16::FromHandle(hwnd));
+    return frame ? frame->Image() : QImage();
 }

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <QImage>
 
 #include "win16.h"
 #include "win16/automation.h"
@@ -35,8 +39,11 @@ protected:
     std::vector<UINT> Order(std::initializer_list<UINT> kinds) const;
     void Forget() { seen.clear(); }
 
-    // Runs the program's loop as a program does until the quit message.
-    int RunLoop(HACCEL accel = nullptr);
+    // Fetches and dispatches what the queue holds, as a program's loop does (offering
+    // keys to the table first, when one is given), for about this long.
+    void Pump(int milliseconds = 0, HACCEL accel = nullptr);
+    // The client area as drawn.
+    QImage Image(HWND hwnd) const;
 
     std::vector<HWND> windows;
 };

@@ -159,22 +159,32 @@ HCONV ConnectFirst(DWORD instance, HSZ service, HSZ topic) {
 
 UINT ErrorOf(Fault fault, UINT type) {
     switch (fault) {
-    case Fault::None: return DMLERR_NO_ERROR;
-    case Fault::Refused:
-    case Fault::NoData:
-    case Fault::NotProcessed: return DMLERR_NOTPROCESSED;
-    case Fault::NoConversation:
-    case Fault::NoServer: return DMLERR_NO_CONV_ESTABLISHED;
-    case Fault::LimitExceeded: return DMLERR_LOW_MEMORY;
-    case Fault::Timeout:
-        switch (type) {
-        case XTYP_REQUEST: return DMLERR_DATAACKTIMEOUT;
-        case XTYP_ADVSTART: return DMLERR_ADVACKTIMEOUT;
-        case XTYP_ADVSTOP: return DMLERR_UNADVACKTIMEOUT;
-        case XTYP_EXECUTE: return DMLERR_EXECACKTIMEOUT;
-        default: return DMLERR_POKEACKTIMEOUT;
-        }
-    case Fault::Failed: break;
+        case Fault::None:
+            return DMLERR_NO_ERROR;
+        case Fault::Refused:
+        case Fault::NoData:
+        case Fault::NotProcessed:
+            return DMLERR_NOTPROCESSED;
+        case Fault::NoConversation:
+        case Fault::NoServer:
+            return DMLERR_NO_CONV_ESTABLISHED;
+        case Fault::LimitExceeded:
+            return DMLERR_LOW_MEMORY;
+        case Fault::Timeout:
+            switch (type) {
+                case XTYP_REQUEST:
+                    return DMLERR_DATAACKTIMEOUT;
+                case XTYP_ADVSTART:
+                    return DMLERR_ADVACKTIMEOUT;
+                case XTYP_ADVSTOP:
+                    return DMLERR_UNADVACKTIMEOUT;
+                case XTYP_EXECUTE:
+                    return DMLERR_EXECACKTIMEOUT;
+                default:
+                    return DMLERR_POKEACKTIMEOUT;
+            }
+        case Fault::Failed:
+            break;
     }
     return DMLERR_SYS_ERROR;
 }
@@ -215,39 +225,47 @@ HDDEDATA Transact(const void* data, DWORD size, HCONV conv, HSZ item, UINT forma
     int wait = timeout > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(timeout);
     bool warm = (type & XTYPF_NODATA) != 0;
 
+    // Advise data may arrive while the start waits for its answer: the link is there
+    // already, and goes again if the server refuses it.
+    bool provisional = false;
+    if (base == XTYP_ADVSTART && !FindLink(*c, item, format)) {
+        c->links.push_back(ClientLink{RetainString(item), format, warm});
+        provisional = true;
+    }
     Outcome outcome;
     Bytes reply;
     switch (base) {
-    case XTYP_REQUEST: outcome = bus->Request(partner, remote, itemName, formatName, wait, &reply); break;
-    case XTYP_ADVSTART: outcome = bus->AdviseStart(partner, remote, itemName, formatName, warm, wait); break;
-    case XTYP_ADVSTOP: outcome = bus->AdviseStop(partner, remote, itemName, formatName, wait); break;
-    case XTYP_EXECUTE: outcome = bus->Execute(partner, remote, bytes, wait); break;
-    default: outcome = bus->Poke(partner, remote, itemName, formatName, bytes, wait); break;
+        case XTYP_REQUEST:
+            outcome = bus->Request(partner, remote, itemName, formatName, wait, &reply);
+            break;
+        case XTYP_ADVSTART:
+            outcome = bus->AdviseStart(partner, remote, itemName, formatName, warm, wait);
+            break;
+        case XTYP_ADVSTOP:
+            outcome = bus->AdviseStop(partner, remote, itemName, formatName, wait);
+            break;
+        case XTYP_EXECUTE:
+            outcome = bus->Execute(partner, remote, bytes, wait);
+            break;
+        default:
+            outcome = bus->Poke(partner, remote, itemName, formatName, bytes, wait);
+            break;
     }
+    c = FindConversation(conv);
+    ClientLink* link = c ? FindLink(*c, item, format) : nullptr;
+    auto dropLink = [&] {
+        ReleaseString(link->item);
+        c->links.erase(c->links.begin() + (link - c->links.data()));
+    };
     if (!outcome.ok()) {
+        if (provisional && link) dropLink();
         SetError(instance, ErrorOf(outcome.fault, base));
         return 0;
     }
     if (result) *result = DDE_FACK;
-    c = FindConversation(conv);
-    switch (base) {
-    case XTYP_REQUEST: return NewData(instance, std::move(reply), item, format, false);
-    case XTYP_ADVSTART:
-        if (!c) break;
-        if (ClientLink* link = FindLink(*c, item, format))
-            link->warm = warm;
-        else
-            c->links.push_back(ClientLink{RetainString(item), format, warm});
-        break;
-    case XTYP_ADVSTOP:
-        if (!c) break;
-        if (ClientLink* link = FindLink(*c, item, format)) {
-            ReleaseString(link->item);
-            c->links.erase(c->links.begin() + (link - c->links.data()));
-        }
-        break;
-    default: break;
-    }
+    if (base == XTYP_REQUEST) return NewData(instance, std::move(reply), item, format, false);
+    if (base == XTYP_ADVSTART && link) link->warm = warm;
+    if (base == XTYP_ADVSTOP && link) dropLink();
     return TRUE;
 }
 

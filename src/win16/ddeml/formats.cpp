@@ -1,8 +1,6 @@
-// Format names. Registered formats are kept in a small table of this area's own, in
-// the number range the clipboard uses for registered formats.
+// Format names: the standard names of the predefined formats, the clipboard's
+// registered names for the rest.
 #include "ddeml/formats.h"
-
-#include <vector>
 
 #include "ddeml/handles.h"
 #include "win16/user.h"
@@ -22,39 +20,30 @@ constexpr StandardFormat kStandardFormats[] = {
     {CF_PENDATA, "PENDATA"}, {CF_RIFF, "RIFF"},     {CF_WAVE, "WAVE"},
 };
 
-constexpr UINT kFirstRegistered = 0xC000;
-constexpr UINT kLastRegistered = 0xFFFF;
-
-std::vector<std::string>& Registered() {
-    static std::vector<std::string> names;
-    return names;
-}
+constexpr UINT kFirstRegistered = 0xC000;  // the clipboard numbers its registered names from here on
 
 }  // namespace
 
 std::string FormatName(UINT format) {
     for (const StandardFormat& f : kStandardFormats)
         if (f.number == format) return f.name;
-    if (format >= kFirstRegistered && format - kFirstRegistered < Registered().size())
-        return Registered()[format - kFirstRegistered];
-    return {};
+    char name[256];
+    return GetClipboardFormatName(format, name, sizeof name) > 0 ? name : std::string();
 }
 
 UINT FindFormat(std::string_view name) {
     std::string folded = FoldCase(name);
     for (const StandardFormat& f : kStandardFormats)
         if (FoldCase(f.name) == folded) return f.number;
-    for (size_t i = 0; i < Registered().size(); ++i)
-        if (FoldCase(Registered()[i]) == folded) return kFirstRegistered + static_cast<UINT>(i);
+    char registered[256];
+    for (UINT format = kFirstRegistered; GetClipboardFormatName(format, registered, sizeof registered) > 0; ++format)
+        if (FoldCase(registered) == folded) return format;
     return 0;
 }
 
 UINT RegisterFormat(std::string_view name) {
-    if (name.empty()) return 0;
     if (UINT found = FindFormat(name)) return found;
-    if (Registered().size() > kLastRegistered - kFirstRegistered) return 0;
-    Registered().emplace_back(name);
-    return kFirstRegistered + static_cast<UINT>(Registered().size() - 1);
+    return RegisterClipboardFormat(std::string(name).c_str());
 }
 
 }  // namespace win16::dde

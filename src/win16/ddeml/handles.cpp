@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "ddeml/instance.h"
+#include "kernel/strings.h"
 
 namespace win16::dde {
 namespace {
@@ -46,20 +47,6 @@ DWORD NextHandle(DWORD& counter, const Map& inUse) {
 
 DWORD lastString = 0;
 DWORD lastData = 0;
-
-// How many bytes of the text fit in max without cutting a UTF-8 character in two.
-// Bytes that are not UTF-8 (Windows-1252 texts) are single characters.
-size_t CutLength(const std::string& text, size_t max) {
-    if (text.size() <= max) return text.size();
-    size_t lead = max;
-    while (lead > 0 && max - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-    unsigned char c = static_cast<unsigned char>(text[lead]);
-    size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
-    if (length == 1 || lead + length > text.size()) return max;
-    for (size_t i = lead + 1; i < lead + length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return max;
-    return lead + length > max ? lead : max;
-}
 
 }  // namespace
 
@@ -175,7 +162,7 @@ DWORD DdeQueryString(DWORD instance, HSZ hsz, LPSTR buffer, DWORD size, int code
     }
     if (!buffer) return static_cast<DWORD>(text->size());
     if (size == 0) return 0;
-    size_t length = CutLength(*text, size - 1);
+    size_t length = win16::FitText(*text, size - 1);
     std::memcpy(buffer, text->data(), length);
     buffer[length] = '\0';
     return static_cast<DWORD>(length);

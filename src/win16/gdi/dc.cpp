@@ -34,6 +34,7 @@ Win16Dc* FromDcHandle(HDC hdc) {
 }
 
 const FontSpec* SelectedFont(const Win16Dc& dc) {
+    if (dc.font == DefaultFont()) return nullptr;
     const Win16GdiObject* o = FromGdiHandle(dc.font);
     return o && o->kind == Win16GdiObject::Kind::Font ? &o->font : nullptr;
 }

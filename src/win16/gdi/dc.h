@@ -14,7 +14,7 @@ struct Win16Dc {
     COLORREF background = 0x00FFFFFF;
     COLORREF text = 0;
     int backgroundMode = OPAQUE;
-    HFONT font = nullptr;   // none: the default font
+    HFONT font = win16::DefaultFont();
     bool painting = false;  // made by BeginPaint
 };
 

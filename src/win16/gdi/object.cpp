@@ -24,6 +24,15 @@ constexpr uintptr_t kLastColourBrush = 32;
 
 }  // namespace
 
+HFONT DefaultFont() {
+    static const HFONT font = [] {
+        FontSpec spec;
+        spec.weight = FW_NORMAL;
+        return Add(Win16GdiObject{Win16GdiObject::Kind::Font, spec, 0});
+    }();
+    return font;
+}
+
 Win16GdiObject* FromGdiHandle(HGDIOBJ object) {
     auto& objects = Objects();
     auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
@@ -60,6 +69,7 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     // A device context that still holds the object draws with its default instead.
+    if (object == DefaultFont()) return FALSE;
     const auto before = Objects().size();
     std::erase_if(Objects(), [&](const auto& o) { return o.get() == object; });
     return Objects().size() != before;

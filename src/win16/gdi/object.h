@@ -14,6 +14,8 @@ namespace win16 {
 
 // The live object of a handle, or none.
 Win16GdiObject* FromGdiHandle(HGDIOBJ object);
+// The font a device context holds before the program selects one: the default size.
+HFONT DefaultFont();
 // The colour a brush paints: a solid brush's own, or the system colour of a brush
 // given as a colour index plus one, as window classes may.
 COLORREF BrushColor(HBRUSH brush);

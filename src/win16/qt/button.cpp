@@ -20,6 +20,16 @@ public:
         Attach(std::move(button));
     }
 
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        // A dialog moves the default look from button to button as the focus moves.
+        if (msg == BM_SETSTYLE) {
+            SetStyle((Style() & ~DWORD{0x0F}) | (wParam & 0x0F));
+            if (button_) button_->setDefault((wParam & 0x0F) == BS_DEFPUSHBUTTON);
+            return 0;
+        }
+        return WidgetWindow::DefaultProc(msg, wParam, lParam);
+    }
+
 protected:
     void ShowText(const QString& text) override {
         if (button_) button_->setText(text);

@@ -11,10 +11,10 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include "ddeml/transport.h"
+#include "kernel/strings.h"
 #include "qt/application.h"
 
 namespace win16::dde {
@@ -57,23 +57,9 @@ void RegisterTypes() {
     done = true;
 }
 
-// Texts are UTF-8; a name that is not (written on an older system in Windows-1252)
-// goes on the bus decoded as Windows-1252, since bus strings must be UTF-8.
-QString ToBus(const std::string& text) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (!utf8.hasError()) return decoded;
-    static const char16_t k80to9F[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    QString latin;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        latin += QChar(byte >= 0x80 && byte < 0xA0 ? k80to9F[byte - 0x80] : char16_t(byte));
-    }
-    return latin;
-}
+// Bus strings must be UTF-8: a name that is not (written on an older system in
+// Windows-1252) goes on the bus decoded.
+QString ToBus(const std::string& text) { return QString::fromStdString(win16::AnsiToUtf8(text)); }
 
 std::string FromBus(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -85,12 +71,18 @@ Bytes FromBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end
 
 QString ErrorName(Fault fault) {
     switch (fault) {
-    case Fault::Refused: return kErrorPrefix + "Refused";
-    case Fault::NoData: return kErrorPrefix + "NoData";
-    case Fault::NotProcessed: return kErrorPrefix + "NotProcessed";
-    case Fault::NoConversation: return kErrorPrefix + "NoConversation";
-    case Fault::LimitExceeded: return kErrorPrefix + "LimitExceeded";
-    default: return kErrorPrefix + "Failed";
+        case Fault::Refused:
+            return kErrorPrefix + "Refused";
+        case Fault::NoData:
+            return kErrorPrefix + "NoData";
+        case Fault::NotProcessed:
+            return kErrorPrefix + "NotProcessed";
+        case Fault::NoConversation:
+            return kErrorPrefix + "NoConversation";
+        case Fault::LimitExceeded:
+            return kErrorPrefix + "LimitExceeded";
+        default:
+            return kErrorPrefix + "Failed";
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -12,18 +12,14 @@
 namespace win16::qt {
 namespace {
 
-int CellHeight(QFont font, int pixelSize) {
-    font.setPixelSize(pixelSize);
-    return QFontMetrics(font).height();
-}
-
-// The largest pixel size whose cell is no taller than asked.
-int PixelSizeForCell(const QFont& font, int cell) {
-    const int atCell = std::max(CellHeight(font, cell), 1);
-    int size = std::max(1, static_cast<int>(static_cast<long long>(cell) * cell / atCell));
-    while (size > 1 && CellHeight(font, size) > cell) --size;
-    while (CellHeight(font, size + 1) <= cell) ++size;
-    return size;
+// The pixel size whose character cell is as tall as asked: the face scaled so that its
+// ascent and descent together make the height. The font engine draws whole pixel
+// sizes, so this is the nearest one.
+int PixelSizeForCell(QFont font, int cell) {
+    constexpr int kProbe = 100;
+    font.setPixelSize(kProbe);
+    const qreal ratio = QFontMetricsF(font).height() / kProbe;
+    return std::max(1, qRound(cell / (ratio > 0 ? ratio : 1)));
 }
 
 }  // namespace
@@ -31,21 +27,24 @@ int PixelSizeForCell(const QFont& font, int cell) {
 QFont RealizeFont(const FontSpec* spec) {
     EnsureApplication();
     QFont font = QApplication::font();
-    if (!spec) return font;
     using Key = std::tuple<int, int, bool, bool, bool, std::string>;
     static std::map<Key, QFont> cache;
-    const Key key{spec->height, spec->weight, spec->italic, spec->underline, spec->strikeOut, spec->face};
+    const Key key = spec ? Key{spec->height, spec->weight, spec->italic, spec->underline, spec->strikeOut, spec->face}
+                         : Key{0, 0, false, false, false, {}};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
-    if (!spec->face.empty()) font.setFamilies({QString::fromStdString(spec->face)});
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec->weight > 0 ? spec->weight : 400, 1, 1000)));
-    font.setItalic(spec->italic);
-    font.setUnderline(spec->underline);
-    font.setStrikeOut(spec->strikeOut);
-    if (spec->height > 0)
-        font.setPixelSize(PixelSizeForCell(font, spec->height));
-    else if (spec->height < 0)
-        font.setPixelSize(-spec->height);
+    if (spec) {
+        if (!spec->face.empty()) font.setFamilies({QString::fromStdString(spec->face)});
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(spec->weight > 0 ? spec->weight : 400, 1, 1000)));
+        font.setItalic(spec->italic);
+        font.setUnderline(spec->underline);
+        font.setStrikeOut(spec->strikeOut);
+    }
+    const int height = spec ? spec->height : 0;
+    if (height > 0)
+        font.setPixelSize(PixelSizeForCell(font, height));
+    else if (height < 0)
+        font.setPixelSize(-height);
     else
         font.setPixelSize(QFontInfo(QApplication::font()).pixelSize());
     cache.emplace(key, font);

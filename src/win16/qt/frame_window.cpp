@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cctype>
 
@@ -87,7 +88,9 @@ FrameWindow::FrameWindow(const CreateParams& params) : WidgetWindow(params) {
     if (params.x != CW_USEDEFAULT) frame_->move(params.x, params.y);
     Attach(std::move(frame));
     TakeInputOf(client_);
-    if (bar_) InstallInputFilter();  // again, so the filter sees keys before the bar does
+    // Keys go to the window itself until the program or a click gives a control the
+    // focus; the toolkit would give it to the first button.
+    client_->setFocus(Qt::OtherFocusReason);
     Layout();
 }
 
@@ -106,19 +109,26 @@ void FrameWindow::Show(int cmdShow) {
     Qt::WindowStates state = frame_->windowState();
     bool activate = true;
     switch (cmdShow) {
-        case SW_SHOWMINIMIZED: state = Qt::WindowMinimized; break;
+        case SW_SHOWMINIMIZED:
+            state = Qt::WindowMinimized;
+            break;
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE:
             state = Qt::WindowMinimized;
             activate = false;
             break;
-        case SW_SHOWMAXIMIZED: state = Qt::WindowMaximized; break;
+        case SW_SHOWMAXIMIZED:
+            state = Qt::WindowMaximized;
+            break;
         case SW_SHOWNOACTIVATE:
             state = Qt::WindowNoState;
             activate = false;
             break;
-        case SW_SHOW: break;
-        case SW_SHOWNA: activate = false; break;
+        case SW_SHOW:
+            break;
+        case SW_SHOWNA:
+            activate = false;
+            break;
         default:  // SW_SHOWNORMAL, SW_RESTORE
             state = Qt::WindowNoState;
             break;
@@ -126,6 +136,7 @@ void FrameWindow::Show(int cmdShow) {
     const bool wasHidden = frame_->isHidden();
     frame_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     frame_->setWindowState(state);
+    lastState_ = frame_->windowState();
     if (!Paint().sizeSent) {
         // The first size and move notifications come before the window is first shown
         // and painted.
@@ -136,6 +147,7 @@ void FrameWindow::Show(int cmdShow) {
     if (wasHidden) Invalidate(nullptr, true);
     if (!frame_) return;  // destroyed by a size handler
     frame_->show();
+    ApplyOuterSize();
     if (activate && !(state & Qt::WindowMinimized)) frame_->activateWindow();
 }
 
@@ -148,6 +160,13 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     frame_->move(x, y);
     frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
                    std::max(height - (outer.height() - inner.height()), 1));
+    // Before the desktop has framed the window its frame is not known: the outer size
+    // is made good once it is, so that a placement read back is the one given.
+    if (outer == inner) outerSize_ = QSize(width, height);
+    // The program reads its new client size at once, as from its own window system;
+    // the desktop's confirmation later changes nothing.
+    Layout();
+    Moved();
 }
 
 RECT FrameWindow::WindowRect() const {
@@ -159,6 +178,10 @@ RECT FrameWindow::WindowRect() const {
 RECT FrameWindow::ClientRect() const {
     if (!client_ || IsMinimized()) return RECT{0, 0, 0, 0};
     return RECT{0, 0, client_->width(), client_->height()};
+}
+
+void FrameWindow::Focus() {
+    if (client_) client_->setFocus(Qt::OtherFocusReason);
 }
 
 void FrameWindow::SetTopmost(bool topmost) {
@@ -228,8 +251,10 @@ LRESULT FrameWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK: return 0;
-        default: return Window::DefaultProc(msg, wParam, lParam);
+        case WM_RBUTTONDBLCLK:
+            return 0;
+        default:
+            return Window::DefaultProc(msg, wParam, lParam);
     }
 }
 
@@ -242,6 +267,16 @@ void FrameWindow::Detach() {
     frame_ = nullptr;
     client_ = nullptr;
     WidgetWindow::Detach();
+}
+
+void FrameWindow::ApplyOuterSize() {
+    if (!frame_ || !outerSize_.isValid() || !frame_->isVisible()) return;
+    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    if (outer == inner) return;
+    const QSize wanted = outerSize_ - (outer.size() - inner.size());
+    outerSize_ = QSize();
+    if (wanted != inner.size()) frame_->resize(wanted.expandedTo(QSize(1, 1)));
+    Layout();
 }
 
 void FrameWindow::Layout() {
@@ -270,17 +305,36 @@ void FrameWindow::Layout() {
         Invalidate(&right, true);
         Invalidate(&below, true);
     }
+    awaitingGeometry_ = false;
     SendSize(false);
 }
 
 void FrameWindow::StateChanged() {
+    if (!frame_) return;
     if (!IsMinimized()) Invalidate(nullptr, true);
-    SendSize(false);
+    const Qt::WindowStates state = frame_->windowState();
+    const bool resizes = ((state ^ lastState_) & Qt::WindowMaximized) != 0;
+    lastState_ = state;
+    if (!resizes) {
+        SendSize(false);
+        return;
+    }
+    // One notification tells the new state with its new size, as it comes; a desktop
+    // that keeps the size gets it told a moment later.
+    awaitingGeometry_ = true;
+    QTimer::singleShot(100, Context(), [this] {
+        if (!std::exchange(awaitingGeometry_, false)) return;
+        ProgramCall call;
+        SendSize(false);
+    });
 }
 
 void FrameWindow::Moved() {
+    ApplyOuterSize();
     if (!Paint().sizeSent || !client_) return;
     const POINT o = ClientOrigin();
+    if (o.x == lastMove_.x && o.y == lastMove_.y) return;
+    lastMove_ = o;
     Call(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(o.x), static_cast<WORD>(o.y)));
 }
 

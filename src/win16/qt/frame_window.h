@@ -28,6 +28,7 @@ public:
     void Move(int x, int y, int width, int height, bool repaint) override;
     RECT WindowRect() const override;
     RECT ClientRect() const override;
+    void Focus() override;
     void SetTopmost(bool topmost) override;
     bool IsTopmost() const override;
     HMENU Menu() const override;
@@ -49,6 +50,7 @@ public:
 
 private:
     void SendSize(bool always);
+    void ApplyOuterSize();
 
     FrameWidget* frame_ = nullptr;
     ClientArea* client_ = nullptr;
@@ -59,6 +61,10 @@ private:
         WPARAM kind;
         int width, height;
     } lastSize_{~WPARAM{0}, -1, -1};
+    POINT lastMove_{-1, -1};
+    Qt::WindowStates lastState_;
+    QSize outerSize_;                // asked before the frame was known
+    bool awaitingGeometry_ = false;  // maximized or restored: the new size is on its way
 };
 
 }  // namespace win16::qt

@@ -27,10 +27,11 @@ const QEvent* delivering = nullptr;
 bool IsDelivery(const QEvent* e) {
     if (!delivering) return false;
     if (e == delivering) return true;
-    // The toolkit passes an unhandled click to the parent as a copy.
-    auto* a = dynamic_cast<const QInputEvent*>(e);
-    auto* b = dynamic_cast<const QInputEvent*>(delivering);
-    return a && b && a->type() == b->type() && a->timestamp() == b->timestamp();
+    // The toolkit passes an unhandled click on to the parent as a copy.
+    auto* a = dynamic_cast<const QMouseEvent*>(e);
+    auto* b = dynamic_cast<const QMouseEvent*>(delivering);
+    return a && b && a->type() == b->type() && a->timestamp() == b->timestamp() && a->button() == b->button() &&
+           a->globalPosition() == b->globalPosition();
 }
 
 bool altAlone = false;
@@ -132,8 +133,12 @@ bool HandleMouse(QWidget* receiver, WidgetWindow* w, QMouseEvent* e) {
     const QPoint g = e->globalPosition().toPoint();
     const auto time = static_cast<DWORD>(e->timestamp());
     switch (e->type()) {
-        case QEvent::MouseButtonPress: message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN; break;
-        case QEvent::MouseButtonRelease: message = left ? WM_LBUTTONUP : WM_RBUTTONUP; break;
+        case QEvent::MouseButtonPress:
+            message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+            break;
+        case QEvent::MouseButtonRelease:
+            message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+            break;
         default: {
             // The toolkit follows the second press with a double-click event; the window
             // system of the program turns that press itself into the double-click, for the
@@ -174,8 +179,10 @@ protected:
             case QEvent::KeyRelease:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick: break;
-            default: return false;
+            case QEvent::MouseButtonDblClick:
+                break;
+            default:
+                return false;
         }
         if (IsDelivery(event)) return false;
         WidgetWindow* w = InputWindowOf(object);
@@ -196,6 +203,10 @@ void InstallInputFilter() {
     EnsureApplication();
     filter = new InputFilter;  // lives as the application does
     qApp->installEventFilter(filter);
+    // A click or the toolkit moving the focus: the program's focus follows.
+    QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget*, QWidget* now) {
+        if (WidgetWindow* w = InputWindowOf(now)) NoteFocus(w->Handle());
+    });
 }
 
 void RegisterInputWidget(QWidget* widget, WidgetWindow* window) {
@@ -221,27 +232,46 @@ WPARAM VirtualKeyOf(int key) {
         return static_cast<WPARAM>(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<WPARAM>(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
-        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Backspace:
+            return VK_BACK;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Backtab:
+            return VK_TAB;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Insert: return VK_INSERT;
-        case Qt::Key_Delete: return VK_DELETE;
-        default: return 0;
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        default:
+            return 0;
     }
 }
 

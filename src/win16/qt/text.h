@@ -9,6 +9,5 @@ namespace win16::qt {
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 QString FromAnsi(const std::string& text);
 QString FromAnsi(const char* text, int length = -1);
-std::string ToAnsi(const QString& text);
 
 }  // namespace win16::qt

@@ -28,12 +28,12 @@ QWidget* WidgetWindow::ParentWidget(const CreateParams& params) {
     return parent ? parent->ClientWidget() : nullptr;
 }
 
-void WidgetWindow::Attach(std::unique_ptr<QWidget> widget) {
+void WidgetWindow::Attach(std::unique_ptr<QWidget> widget, bool takeInput) {
     widget_ = widget.release();  // owned through Detach, or by the parent widget
     if (Parent()) {
         if (QWidget* parent = static_cast<WidgetWindow*>(Parent())->ClientWidget()) widget_->setParent(parent);
     }
-    TakeInputOf(widget_);
+    if (takeInput) TakeInputOf(widget_);
     if (Style() & WS_DISABLED) widget_->setEnabled(false);
     ShowText(FromAnsi(Text()));
 }
@@ -50,7 +50,12 @@ void WidgetWindow::SetText(const std::string& text) {
 }
 
 void WidgetWindow::SetEnabled(bool enabled) {
-    if (widget_) widget_->setEnabled(enabled);
+    if (!widget_) return;
+    // A control that loses its focus so leaves it with its window, not with the next
+    // control, as the toolkit would choose.
+    if (!enabled && widget_->hasFocus() && Parent())
+        if (auto* top = dynamic_cast<WidgetWindow*>(TopLevel())) top->Focus();
+    widget_->setEnabled(enabled);
 }
 
 bool WidgetWindow::IsEnabled() const { return widget_ && !widget_->testAttribute(Qt::WA_ForceDisabled); }
@@ -129,14 +134,17 @@ LRESULT WidgetWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDBLCLK:
             if (NativeInput* in = CurrentInput(Handle(), msg, wParam, lParam)) in->Deliver();
             return 0;
-        case WM_CHAR: TypeCharacter(static_cast<unsigned char>(wParam)); return 0;
+        case WM_CHAR:
+            TypeCharacter(static_cast<unsigned char>(wParam));
+            return 0;
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
             // Alt and F10 on a control work the menu of its top-level window.
             if (Parent()) return TopLevel()->DefaultProc(msg, wParam, lParam);
             return 0;
-        default: return Window::DefaultProc(msg, wParam, lParam);
+        default:
+            return Window::DefaultProc(msg, wParam, lParam);
     }
 }
 

@@ -50,8 +50,9 @@ public:
 
 protected:
     // Takes the widget; a child's goes into its parent's client widget. Keys and clicks
-    // on it become this window's messages.
-    void Attach(std::unique_ptr<QWidget> widget);
+    // on it become this window's messages, unless the toolkit is to handle them itself
+    // (a message box).
+    void Attach(std::unique_ptr<QWidget> widget, bool takeInput = true);
     // Another widget whose keys and clicks are this window's.
     void TakeInputOf(QWidget* widget);
     // Shows a new text on the widget.

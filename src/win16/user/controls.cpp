@@ -5,12 +5,18 @@
 
 namespace win16 {
 
-std::unique_ptr<Window> MakePushButton(const CreateParams& params);  // qt/button.cpp
+std::unique_ptr<Window> MakePushButton(const CreateParams& params);   // qt/button.cpp
+std::unique_ptr<Window> MakeCheckButton(const CreateParams& params);  // qt/check_window.cpp
+std::unique_ptr<Window> MakeEdit(const CreateParams& params);         // qt/edit_window.cpp
+std::unique_ptr<Window> MakeStatic(const CreateParams& params);       // qt/static_window.cpp
 
 namespace {
 
 const ControlClass kControlClasses[] = {
     {"Button", MakePushButton},
+    {"Button", MakeCheckButton},
+    {"Edit", MakeEdit},
+    {"Static", MakeStatic},
 };
 
 }  // namespace

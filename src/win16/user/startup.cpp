@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/module.h"
 #include "qt/application.h"
 #include "qt/session.h"
 #include "win16.h"
@@ -18,12 +19,6 @@ bool HaveDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
-}
-
-// The program's instance: there is one program per process.
-HINSTANCE ThisInstance() {
-    static struct Win16Instance* const instance = reinterpret_cast<struct Win16Instance*>(1);
-    return instance;
 }
 
 }  // namespace
@@ -41,5 +36,5 @@ int RunWinMain(int argc, char** argv, int first) {
         if (i > first) commandLine += ' ';
         commandLine += argv[i];
     }
-    return WinMain(ThisInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    return WinMain(win16::ProgramInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

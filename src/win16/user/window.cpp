@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <map>
 
+#include "kernel/strings.h"
 #include "user/class.h"
 #include "user/menu.h"
 #include "user/message.h"
-#include "user/text.h"
 #include "user/timer.h"
 
 namespace win16 {
@@ -89,12 +89,20 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Window::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_SETTEXT: SetText(lParam ? reinterpret_cast<LPCSTR>(lParam) : ""); return TRUE;
-        case WM_GETTEXT: return CopyToBuffer(Text(), reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(Text().size());
-        case WM_CLOSE: DestroyWindow(handle_); return 0;
-        case WM_QUERYENDSESSION: return TRUE;
-        default: return 0;
+        case WM_SETTEXT:
+            SetText(lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+            return TRUE;
+        case WM_GETTEXT:
+            return CopyText(Text(), reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(Text().size());
+        case WM_CLOSE:
+            DestroyWindow(handle_);
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        default:
+            return 0;
     }
 }
 
@@ -233,7 +241,7 @@ void SetWindowText(HWND hwnd, LPCSTR text) { SendMessage(hwnd, WM_SETTEXT, 0, re
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
     if (!IsWindow(hwnd)) {
-        CopyToBuffer("", buffer, size);
+        CopyText("", buffer, size);
         return 0;
     }
     return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));

@@ -61,6 +61,7 @@ public:
     const std::vector<Window*>& Children() const { return children_; }  // creation order
     int Id() const { return id_; }
     DWORD Style() const { return style_; }
+    void SetStyle(DWORD style) { style_ = style; }
     const WindowClass* Class() const { return class_; }
     bool Destroying() const { return destroying_; }
     bool BeginDestroy() { return !std::exchange(destroying_, true); }

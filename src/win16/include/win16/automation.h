@@ -21,11 +21,16 @@ void AdvanceClock(LONG seconds);
 void UseRealClock();
 
 // Runs the desktop's event processing for about this long (0: what is pending now),
-// so posted messages, timers, paints and bus calls are delivered to the program.
+// so posted messages, timers, paints and bus calls are delivered to the program. The
+// messages are fetched and dispatched as the program's loop does: outside a modal loop
+// each is offered first to the accelerator table the program loaded last; inside one,
+// as that loop does. A quit message ends it and stays queued.
 void ProcessEvents(int milliseconds = 0);
 
-// Message boxes. Each box takes the next queued answer; with none queued it takes its
-// default button. Every box is recorded.
+// Message boxes. Each box takes the next queued answer (pressing that button; one the
+// box does not offer is taken as Return); with none queued it takes its default button,
+// as Return does. Boxes are answered so once the automation has been used, and always
+// where there is no screen (offscreen). Every box is recorded.
 struct MessageBoxRecord {
     HWND owner;
     std::string text;

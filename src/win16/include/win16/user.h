@@ -104,6 +104,7 @@
 #define EM_LIMITTEXT (WM_USER + 21)
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
+#define BM_SETSTYLE (WM_USER + 4)
 #define EN_CHANGE 0x0300
 #define BN_CLICKED 0
 

@@ -1,0 +1,82 @@
+// The window of a dialog: a frame window whose messages the dialog manager handles.
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include "qt/frame_window.h"
+#include "qt/static_control.h"
+#include "user/button.h"
+#include "user/dialog.h"
+#include "user/dialog_layout.h"
+#include "user/edit.h"
+
+namespace win16 {
+namespace {
+
+RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+class DialogWindow final : public qt::FrameWindow {
+public:
+    DialogWindow(const CreateParams& params, DialogState& state, HWND owner)
+        : FrameWindow(params), state_(state), clientPosition_(params.x, params.y) {
+        QWidget* frame = Widget();
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (params.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        frame->setWindowFlags(flags);
+        frame->setFixedSize(std::max(params.width, 1), std::max(params.height, 1));
+        frame->move(clientPosition_);
+        frame->winId();
+        if (QWidget* ownerWidget = qt::WidgetOf(owner); ownerWidget && ownerWidget->window()->windowHandle())
+            frame->windowHandle()->setTransientParent(ownerWidget->window()->windowHandle());
+        // The program's focus follows the toolkit's among the dialog's controls, as a
+        // click moves it.
+        QObject::connect(qApp, &QApplication::focusChanged, Context(), [this](QWidget*, QWidget* now) {
+            qt::WidgetWindow* w = now ? qt::InputWindowOf(now) : nullptr;
+            if (!w || w == this || w->TopLevel() != this) return;
+            qt::ProgramCall call;
+            NoteFocus(w->Handle());
+        });
+    }
+
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return DialogProc(*this, state_, msg, wParam, lParam);
+    }
+
+    void Show(int cmdShow) override {
+        const bool wasHidden = !IsShown();
+        FrameWindow::Show(cmdShow);
+        QWidget* frame = Widget();
+        if (!frame || !wasHidden || cmdShow == SW_HIDE) return;
+        // The client area goes where the template puts it, the frame around it, and the
+        // whole frame stays on the screen.
+        QRect outer = frame->frameGeometry();
+        outer.translate(clientPosition_ - frame->geometry().topLeft());
+        QScreen* screen = QGuiApplication::screenAt(outer.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        const RECT kept = KeepOnScreen(RectOf(outer), RectOf(screen->availableGeometry()));
+        frame->move(kept.left, kept.top);
+    }
+
+private:
+    DialogState& state_;
+    QPoint clientPosition_;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner) {
+    return std::make_unique<DialogWindow>(params, state, owner);
+}
+
+ControlKind KindOf(Window& control) {
+    if (dynamic_cast<EditControl*>(&control)) return ControlKind::Edit;
+    if (dynamic_cast<CheckControl*>(&control)) return ControlKind::CheckButton;
+    auto* w = dynamic_cast<qt::WidgetWindow*>(&control);
+    QWidget* widget = w ? w->Widget() : nullptr;
+    if (qobject_cast<QPushButton*>(widget)) return ControlKind::PushButton;
+    if (dynamic_cast<qt::StaticControl*>(widget)) return ControlKind::Static;
+    return ControlKind::Other;
+}
+
+}  // namespace win16

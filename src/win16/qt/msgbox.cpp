@@ -1,0 +1,167 @@
+#include "qt/msgbox.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <vector>
+
+#include "qt/text.h"
+#include "qt/widget_window.h"
+
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
+
+namespace win16::qt {
+namespace {
+
+struct ButtonSpec {
+    int id;
+    const char* text;
+};
+
+std::vector<ButtonSpec> ButtonsOf(UINT style) {
+    switch (style & 0x0F) {
+        case MB_OKCANCEL:
+            return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+        default:
+            return {{IDOK, "OK"}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT style) {
+    switch (style & 0xF0) {
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONASTERISK:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+class MessageBoxWindow : public WidgetWindow {
+public:
+    // The window's text is the caption.
+    MessageBoxWindow(const CreateParams& params, const std::string& message, QWidget* ownerWidget)
+        : WidgetWindow(params) {
+        const UINT style = params.style;
+        auto box = std::make_unique<QMessageBox>(ownerWidget);
+        box_ = box.get();
+        box_->setText(FromAnsi(message));
+        box_->setIcon(IconOf(style));
+        box_->setTextFormat(Qt::PlainText);
+        // The buttons keep the order the program's window system gave them; their roles
+        // say nothing to the toolkit, so that only Cancel (or a lone OK) answers Escape.
+        for (const ButtonSpec& b : ButtonsOf(style)) {
+            QPushButton* button = box_->addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
+            buttons_.push_back({b.id, button});
+            if (b.id == IDCANCEL || (style & 0x0F) == MB_OK) {
+                box_->setEscapeButton(button);
+                escape_ = b.id;
+            }
+        }
+        const size_t defaultIndex = (style & 0x0F00) >> 8;
+        box_->setDefaultButton(buttons_[defaultIndex < buttons_.size() ? defaultIndex : 0].second);
+        if (style & (MB_TASKMODAL | MB_SYSTEMMODAL))
+            box_->setWindowModality(Qt::ApplicationModal);
+        else if (ownerWidget)
+            box_->setWindowModality(Qt::WindowModal);
+        else
+            box_->setWindowModality(Qt::NonModal);
+        if (style & MB_SYSTEMMODAL) box_->setWindowFlag(Qt::WindowStaysOnTopHint);
+        Attach(std::move(box), false);
+    }
+
+    // The button pressed; 0 while none is.
+    int Answer() const {
+        if (!box_) return 0;
+        for (const auto& [id, button] : buttons_)
+            if (button == box_->clickedButton()) return id;
+        return 0;
+    }
+    // Closed without a button: its owner went, or the desktop closed it.
+    bool Gone() const { return !box_ || (box_->isHidden() && !Answer()); }
+    int Escape() const { return escape_; }
+
+    void Press(std::optional<int> answer) {
+        if (!box_ || Answer()) return;
+        for (const auto& [id, button] : buttons_) {
+            if (answer && id == *answer) {
+                button->click();
+                return;
+            }
+        }
+        // No answer, or one the box does not offer: Return, as a user who only
+        // confirms, takes the default button.
+        if (QWindow* window = box_->windowHandle()) {
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        }
+    }
+
+protected:
+    void ShowText(const QString& text) override {
+        if (box_) box_->setWindowTitle(text);
+    }
+
+private:
+    QPointer<QMessageBox> box_;
+    std::vector<std::pair<int, QPushButton*>> buttons_;
+    int escape_ = 0;
+};
+
+MessageBoxWindow* BoxOf(HWND box) { return dynamic_cast<MessageBoxWindow*>(FromHandle(box)); }
+
+}  // namespace
+
+HWND OpenMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
+    CreateParams params;
+    params.className = "MessageBox";
+    params.text = caption;
+    params.style = style;
+    Window* ownerWindow = FromHandle(owner);
+    QWidget* ownerWidget = ownerWindow ? WidgetOf(ownerWindow->TopLevel()->Handle()) : nullptr;
+    auto window = std::make_unique<MessageBoxWindow>(params, text, ownerWidget);
+    const HWND hwnd = Adopt(std::move(window));
+    if (QWidget* w = WidgetOf(hwnd)) w->show();
+    return hwnd;
+}
+
+int MessageBoxAnswer(HWND box) {
+    MessageBoxWindow* w = BoxOf(box);
+    return w ? w->Answer() : 0;
+}
+
+bool MessageBoxGone(HWND box) {
+    MessageBoxWindow* w = BoxOf(box);
+    return !w || w->Gone();
+}
+
+int MessageBoxEscapeAnswer(HWND box) {
+    MessageBoxWindow* w = BoxOf(box);
+    return w ? w->Escape() : 0;
+}
+
+void AnswerMessageBoxLater(HWND box, std::optional<int> answer) {
+    MessageBoxWindow* w = BoxOf(box);
+    if (!w) return;
+    QTimer::singleShot(0, w->Context(), [box, answer] {
+        if (MessageBoxWindow* open = BoxOf(box)) open->Press(answer);
+    });
+}
+
+}  // namespace win16::qt

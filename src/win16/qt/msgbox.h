@@ -1,0 +1,23 @@
+// The message box's toolkit dialog, shown without blocking; the loop runs in user/.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "win16/user.h"
+
+namespace win16::qt {
+
+// Shows the box (the owner's top-level window, if any, is its parent) and returns its
+// window, or none when it cannot be made.
+HWND OpenMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT style);
+// The identifier of the button pressed; 0 while the box is open.
+int MessageBoxAnswer(HWND box);
+// Whether the box closed without a button (its owner was destroyed, say).
+bool MessageBoxGone(HWND box);
+// What Escape would answer; 0 when the box has no such button.
+int MessageBoxEscapeAnswer(HWND box);
+// Once the box's loop runs: presses the button of that answer, or, with none, Return.
+void AnswerMessageBoxLater(HWND box, std::optional<int> answer);
+
+}  // namespace win16::qt

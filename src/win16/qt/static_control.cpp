@@ -1,0 +1,36 @@
+#include "qt/static_control.h"
+
+#include <QPainter>
+
+namespace win16::qt {
+
+StaticControl::StaticControl(StaticKind kind, bool border) : kind_(kind), border_(border) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void StaticControl::SetText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void StaticControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QRect area = rect();
+    if (kind_ == StaticKind::BlackRect) {
+        painter.fillRect(area, Qt::black);
+        return;
+    }
+    if (border_) {
+        painter.setPen(Qt::black);
+        painter.drawRect(area.adjusted(0, 0, -1, -1));
+        area.adjust(1, 1, -1, -1);
+    }
+    if (kind_ == StaticKind::Icon || text_.isEmpty()) return;
+    int align = kind_ == StaticKind::Center  ? Qt::AlignHCenter
+                : kind_ == StaticKind::Right ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(area, align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::TextExpandTabs, text_);
+}
+
+}  // namespace win16::qt

@@ -1,0 +1,28 @@
+// Static controls on the toolkit's side: text left, centred or right with the words
+// wrapped, a black rectangle, or an icon place. They paint no background of their own,
+// so what the dialog draws beneath them stays visible.
+#pragma once
+
+#include <QWidget>
+
+#include "user/static.h"
+
+namespace win16::qt {
+
+class StaticControl final : public QWidget {
+public:
+    StaticControl(StaticKind kind, bool border);
+
+    void SetText(const QString& text);
+    const QString& Text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StaticKind kind_;
+    bool border_;
+    QString text_;
+};
+
+}  // namespace win16::qt

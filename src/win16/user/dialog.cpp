@@ -1,0 +1,212 @@
+// Modal dialogs from the program's templates, and the operations on their controls.
+#include "user/dialog.h"
+
+#include <algorithm>
+
+#include "kernel/resources.h"
+#include "qt/dialog_font.h"
+#include "user/dialog_layout.h"
+#include "user/edit.h"
+#include "user/modal.h"
+#include "kernel/strings.h"
+#include "win16/gdi.h"
+
+namespace win16 {
+namespace {
+
+// The dialogs running, innermost last.
+std::vector<DialogState*>& Running() {
+    static std::vector<DialogState*> running;
+    return running;
+}
+
+DialogState* StateOf(HWND hwnd) {
+    for (DialogState* s : Running())
+        if (s->hwnd == hwnd) return s;
+    return nullptr;
+}
+
+class RunningDialog {
+public:
+    explicit RunningDialog(DialogState& state) : state_(state) { Running().push_back(&state); }
+    ~RunningDialog() { std::erase(Running(), &state_); }
+    RunningDialog(const RunningDialog&) = delete;
+    RunningDialog& operator=(const RunningDialog&) = delete;
+
+private:
+    DialogState& state_;
+};
+
+void EraseBackground(Window& dialog, HDC hdc) {
+    const RECT client = dialog.ClientRect();
+    const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(hdc, &client, brush);
+    DeleteObject(brush);
+}
+
+// Makes the controls in template order; false when one of them cannot be made.
+bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, HWND hwnd, HINSTANCE instance) {
+    for (int i = 0; i < dialog.controlCount; ++i) {
+        const DialogControlResource& c = dialog.controls[i];
+        const RECT& r = geometry.controls[static_cast<size_t>(i)];
+        // Every control of a template is a visible child.
+        const HWND made = CreateWindow(c.className, c.text, c.style | WS_CHILD | WS_VISIBLE, r.left, r.top,
+                                       r.right - r.left, r.bottom - r.top, hwnd,
+                                       reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), instance, nullptr);
+        if (!made) return false;
+    }
+    return true;
+}
+
+int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DLGPROC proc) {
+    const DialogGeometry geometry = LayOutDialog(resource, qt::SystemDialogBaseUnits());
+    Window* ownerWindow = FromHandle(owner);
+    // A dialog stands relative to its owner's client area, or to the screen.
+    const POINT origin = ownerWindow ? ownerWindow->ClientOrigin() : POINT{0, 0};
+    CreateParams params;
+    params.text = resource.caption ? resource.caption : "";
+    params.style = resource.style;
+    params.x = origin.x + geometry.offset.x;
+    params.y = origin.y + geometry.offset.y;
+    params.width = geometry.clientWidth;
+    params.height = geometry.clientHeight;
+
+    DialogState state;
+    state.proc = proc;
+    RunningDialog running(state);
+    const HWND hwnd = Adopt(MakeDialogWindow(params, state, owner));
+    state.hwnd = hwnd;
+    if (!MakeControls(resource, geometry, hwnd, instance)) {
+        DestroyWindow(hwnd);
+        return -1;
+    }
+    auto open = [&] { return !state.ended && IsWindow(hwnd); };
+    Window* dialog = FromHandle(hwnd);
+    Window* first = NextTabStop(*dialog, nullptr, false);
+    const LRESULT focusFirst =
+        SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->Handle() : nullptr), 0);
+    if (open()) {
+        if (focusFirst && (first = NextTabStop(*dialog, nullptr, false))) FocusControl(*first);
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+    }
+    bool firstLook = true;
+    RunModalLoop(
+        owner,
+        [&] {
+            if (firstLook && open()) {
+                firstLook = false;
+                RunDialogAutomation(state);
+            }
+            return !open();
+        },
+        hwnd, [&](MSG* msg) { return IsWindow(hwnd) && DialogKey(*FromHandle(hwnd), msg); });
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    return state.ended ? state.result : -1;
+}
+
+}  // namespace
+
+LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = dialog.Handle();
+    if (state.proc) {
+        const BOOL handled = state.proc(hwnd, msg, wParam, lParam);
+        if (handled || msg == WM_INITDIALOG || !IsWindow(hwnd)) return handled;
+    }
+    switch (msg) {
+        case WM_CLOSE:
+            ChooseButton(dialog, IDCANCEL);
+            return 0;
+        case WM_ERASEBKGND:
+            EraseBackground(dialog, reinterpret_cast<HDC>(wParam));
+            return 1;
+        default:
+            return dialog.DefaultProc(msg, wParam, lParam);
+    }
+}
+
+void FocusControl(Window& control) {
+    const HWND hwnd = control.Handle();
+    SetFocus(hwnd);
+    if (auto* edit = dynamic_cast<EditControl*>(FromHandle(hwnd))) edit->SelectText(0, -1);
+}
+
+std::vector<Window*> GroupOf(Window& control) {
+    if (!control.Parent()) return {&control};
+    const std::vector<Window*>& siblings = control.Parent()->Children();
+    const auto at = std::find(siblings.begin(), siblings.end(), &control);
+    if (at == siblings.end()) return {&control};
+    auto first = at;
+    while (first != siblings.begin() && !((*first)->Style() & WS_GROUP)) --first;
+    auto last = std::next(at);
+    while (last != siblings.end() && !((*last)->Style() & WS_GROUP)) ++last;
+    return std::vector<Window*>(first, last);
+}
+
+Window* NextTabStop(Window& dialog, Window* from, bool backwards) {
+    const std::vector<Window*>& controls = dialog.Children();
+    const size_t n = controls.size();
+    if (n == 0) return nullptr;
+    const auto at = std::find(controls.begin(), controls.end(), from);
+    // From none, the first step lands on the first (or last) control.
+    const size_t start = at != controls.end() ? static_cast<size_t>(at - controls.begin()) : backwards ? 0 : n - 1;
+    for (size_t step = 1; step <= n; ++step) {
+        Window* c = controls[backwards ? (start + n - step) % n : (start + step) % n];
+        if ((c->Style() & WS_TABSTOP) && c->IsEnabled() && c->IsShown()) return c;
+    }
+    return nullptr;
+}
+
+void ChooseButton(Window& dialog, int id) {
+    const HWND button = GetDlgItem(dialog.Handle(), id);
+    if (button && !IsWindowEnabled(button)) return;
+    SendMessage(dialog.Handle(), WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(0, BN_CLICKED));
+}
+
+}  // namespace win16
+
+using namespace win16;
+
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
+    const DialogResource* resource = FindDialogResource(templateName);
+    if (!resource) return -1;
+    return RunDialog(*resource, instance, owner, proc);
+}
+
+void EndDialog(HWND dlg, int result) {
+    DialogState* state = StateOf(dlg);
+    if (!state) return;
+    state->ended = true;
+    state->result = result;
+    ShowWindow(dlg, SW_HIDE);
+}
+
+HWND GetDlgItem(HWND dlg, int id) {
+    Window* dialog = FromHandle(dlg);
+    if (!dialog) return nullptr;
+    // Identifiers may repeat: the first in template order answers.
+    for (Window* c : dialog->Children())
+        if (c->Id() == id) return c->Handle();
+    return nullptr;
+}
+
+void SetDlgItemText(HWND dlg, int id, LPCSTR text) {
+    if (HWND item = GetDlgItem(dlg, id)) SetWindowText(item, text);
+}
+
+int GetDlgItemText(HWND dlg, int id, LPSTR buffer, int size) {
+    if (HWND item = GetDlgItem(dlg, id)) return GetWindowText(item, buffer, size);
+    return CopyText("", buffer, size);
+}
+
+LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND item = GetDlgItem(dlg, id);
+    return item ? SendMessage(item, msg, wParam, lParam) : 0;
+}
+
+void CheckDlgButton(HWND dlg, int id, UINT check) { SendDlgItemMessage(dlg, id, BM_SETCHECK, check, 0); }
+
+UINT IsDlgButtonChecked(HWND dlg, int id) { return static_cast<UINT>(SendDlgItemMessage(dlg, id, BM_GETCHECK, 0, 0)); }
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+
+void FreeProcInstance(FARPROC) {}

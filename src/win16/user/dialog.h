@@ -1,0 +1,50 @@
+// The dialog manager, as the dialog window, its controls and the automation see it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "user/window.h"
+
+namespace win16 {
+
+// One running dialog: lives in DialogBox for as long as the dialog does.
+struct DialogState {
+    DLGPROC proc = nullptr;
+    HWND hwnd = nullptr;
+    bool ended = false;
+    int result = 0;
+};
+
+// The dialog window (qt/dialog_window.cpp): a fixed frame whose close box is there only
+// with WS_SYSMENU, placed with its client area at params.x, params.y and kept on the
+// screen. Every message goes to DialogProc.
+std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner);
+
+// The dialog's procedure first; what it leaves (returns FALSE for) the dialog manager does.
+LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// What the dialog manager tells apart among a dialog's controls (qt/dialog_window.cpp).
+enum class ControlKind { Other, PushButton, CheckButton, Edit, Static };
+ControlKind KindOf(Window& control);
+
+// Gives a control the focus as the dialog's keyboard does: an edit's text is selected.
+void FocusControl(Window& control);
+// The controls of the group the control belongs to, in template order: from the
+// nearest one with WS_GROUP at or before it up to the next one with WS_GROUP.
+std::vector<Window*> GroupOf(Window& control);
+// The next (or previous) enabled, visible control with WS_TABSTOP after `from`, around
+// the dialog; from none: the first (or last). None when no control takes the focus.
+Window* NextTabStop(Window& dialog, Window* from, bool backwards);
+// Chooses a button as a click would, by telling the dialog (WM_COMMAND, BN_CLICKED);
+// a button of that identifier that is disabled is not chosen.
+void ChooseButton(Window& dialog, int id);
+
+// The keyboard of the dialog loop: Tab, Return, Escape, the arrows and mnemonics.
+// True for a message it has handled.
+bool DialogKey(Window& dialog, MSG* msg);
+
+// The automation's turn in a dialog that has just shown (user/dialog_automation.cpp).
+void RunDialogAutomation(DialogState& state);
+
+}  // namespace win16

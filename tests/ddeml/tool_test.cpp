@@ -1,0 +1,134 @@
+// kbx-dde against a test server in this process.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "dde_fixture.h"
+#include "win16/user.h"
+
+using namespace ddetest;
+
+namespace {
+
+class Tool : public ::testing::Test {
+protected:
+    Tool() : server(UniqueService()), s(QString::fromStdString(server.serviceText)) {}
+
+    // The tool needs no display.
+    std::unique_ptr<Process> Start(const QStringList& args, bool unsetBus = false) {
+        return std::make_unique<Process>(QStringLiteral(KBX_DDE_PROGRAM), args,
+                                         std::vector<std::pair<QString, QString>>{{"QT_QPA_PLATFORM", ""}}, unsetBus);
+    }
+    void PostAdvise(const char* item) {
+        HSZ t = DdeCreateStringHandle(server.instance, "Sheet1", CP_WINANSI);
+        HSZ i = DdeCreateStringHandle(server.instance, item, CP_WINANSI);
+        DdePostAdvise(server.instance, t, i);
+        DdeFreeStringHandle(server.instance, t);
+        DdeFreeStringHandle(server.instance, i);
+    }
+
+    TestServer server;
+    QString s;
+};
+
+TEST_F(Tool, CommandsAnswerWithOutputAndExitStatus) {
+    const std::string name = server.serviceText;
+    struct Case {
+        QStringList args;
+        int status;
+        std::string output;
+        std::string error;  // a part of the message
+    } cases[] = {
+        {{"list", s}, 0, name + "\tSystem\n" + name + "\tSheet1\n", ""},
+        {{"list", s + "X"}, 4, "", "no server of " + name + "X is running"},
+        {{"request", s, "Sheet1", "Total"}, 0, "103.48\n", ""},
+        {{"request", s.toLower(), "SHEET1", "time"}, 0, "01:02:05\n", ""},
+        {{"request", s, "Sheet2", "Total"}, 4, "", "offers the topic Sheet2"},
+        {{"request", s, "Sheet1", "Nothing"}, 6, "", "no data for Nothing"},
+        {{"request", s, "Sheet1", "Total", "--format", "BITMAP"}, 6, "", "no data"},
+        {{"execute", s, "Sheet1", "[ok]"}, 0, "", ""},
+        {{"execute", s, "Sheet1", "[Close]"}, 1, "", "did not process the command"},
+        {{"poke", s, "Sheet1", "Sink", "42"}, 0, "", ""},
+        {{"poke", s, "Sheet1", "--", "Total", "--42"}, 1, "", "did not process the data for Total"},
+        {{"advise", s, "Sheet1", "Nothing"}, 5, "", "refused the advise link"},
+        {{}, 2, "", "no command given"},
+        {{"frobnicate"}, 2, "", "unknown command"},
+        {{"request", s, "Sheet1"}, 2, "", "request takes SERVICE TOPIC ITEM"},
+        {{"advise", s, "Sheet1", "Total", "--count", "0"}, 2, "", "positive number"},
+        {{"execute", s, "Sheet1", "[ok]", "--warm"}, 2, "", "go with advise"},
+        {{"list", "--bogus"}, 2, "", "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        auto tool = Start(c.args);
+        ASSERT_TRUE(tool->WaitForExit()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(tool->ExitCode(), c.status) << c.args.join(' ').toStdString() << "\n" << tool->Errors();
+        EXPECT_EQ(tool->Output(), c.output) << c.args.join(' ').toStdString();
+        EXPECT_NE(tool->Errors().find(c.error), std::string::npos) << tool->Errors();
+    }
+    ASSERT_EQ(server.Count(XTYP_POKE), 2u);
+    EXPECT_EQ(server.Of(XTYP_POKE)[0].data, std::string("42", 3));
+    ASSERT_EQ(server.Count(XTYP_EXECUTE), 2u);
+    EXPECT_EQ(server.Of(XTYP_EXECUTE)[0].data, std::string("[ok]", 5));
+}
+
+TEST_F(Tool, HelpNamesEveryExitStatus) {
+    auto tool = Start({"--help"});
+    ASSERT_TRUE(tool->WaitForExit());
+    EXPECT_EQ(tool->ExitCode(), 0);
+    for (const char* line :
+         {"0  done", "1  the server did not process", "2  the command line", "3  there is no session",
+          "4  no such server", "5  the server refused", "6  the server has no data", "7  the "})
+        EXPECT_NE(tool->Output().find(line), std::string::npos) << line;
+}
+
+TEST_F(Tool, WithoutASessionBusSaysSo) {
+    auto tool = Start({"list"}, true);
+    ASSERT_TRUE(tool->WaitForExit());
+    EXPECT_EQ(tool->ExitCode(), 3);
+    EXPECT_NE(tool->Errors().find("there is no session bus"), std::string::npos) << tool->Errors();
+}
+
+TEST_F(Tool, AdvisePrintsEachUpdateOnALine) {
+    struct Case {
+        QStringList options;
+        std::string output;
+    } cases[] = {{{}, "103.48\n104.00\n"}, {{"--warm"}, "Total\nTotal\n"}};
+    for (const Case& c : cases) {
+        server.log.clear();
+        auto tool = Start(QStringList{"advise", s, "Sheet1", "Total", "--count", "2"} + c.options);
+        ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();
+        PostAdvise("Total");
+        ASSERT_TRUE(tool->WaitForOutput("\n")) << tool->Errors();
+        server.values["Total"] = "104.00";
+        PostAdvise("Total");
+        PostAdvise("Total");  // one more than asked for: not printed
+        ASSERT_TRUE(tool->WaitForExit()) << tool->Errors();
+        EXPECT_EQ(tool->ExitCode(), 0) << tool->Errors();
+        EXPECT_EQ(tool->Output(), c.output);
+        EXPECT_EQ(server.Count(XTYP_ADVSTOP), 1u);
+        ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_DISCONNECT) == 1; }));
+        server.values["Total"] = "103.48";
+    }
+}
+
+TEST_F(Tool, AdviseEndsCleanlyWhenInterrupted) {
+    auto tool = Start({"advise", s, "Sheet1", "Total"});
+    ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();
+    PostAdvise("Total");
+    ASSERT_TRUE(tool->WaitForOutput("103.48\n"));
+    tool->Signal(SIGINT);
+    ASSERT_TRUE(tool->WaitForExit());
+    EXPECT_EQ(tool->ExitCode(), 0) << tool->Errors();
+    EXPECT_EQ(server.Count(XTYP_ADVSTOP), 1u);
+    EXPECT_TRUE(WaitFor([&] { return server.Count(XTYP_DISCONNECT) == 1; }));
+}
+
+TEST_F(Tool, AdviseFailsWhenTheServerEndsTheConversation) {
+    auto tool = Start({"advise", s, "Sheet1", "Total"});
+    ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();
+    ASSERT_TRUE(DdeDisconnect(server.Of(XTYP_ADVSTART)[0].conv));
+    ASSERT_TRUE(tool->WaitForExit());
+    EXPECT_EQ(tool->ExitCode(), 7);
+    EXPECT_NE(tool->Errors().find("the server ended the conversation"), std::string::npos) << tool->Errors();
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Message boxes and the modal loop.
+#include <QApplication>
+
+#include "fixture.h"
+#include "qt/msgbox.h"
+#include "user/modal.h"
+
+struct BoxCase {
+    const char* name;
+    UINT style;
+    std::vector<int> answers;
+    int expected;
+};
+
+class MessageBoxTest : public WindowTest, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        automation::ClearMessageBoxes();
+    }
+};
+
+TEST_P(MessageBoxTest, ReturnsTheButtonPressed) {
+    const BoxCase& c = GetParam();
+    HWND w = MakeWindow();
+    ShowWindow(w, SW_SHOWNORMAL);
+    automation::AnswerMessageBoxes(c.answers);
+    EXPECT_EQ(MessageBox(w, "Save untitled timer?", "VOR.EXE", c.style), c.expected);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    const auto& record = automation::MessageBoxes()[0];
+    EXPECT_EQ(record.owner, w);
+    EXPECT_EQ(record.text, "Save untitled timer?");
+    EXPECT_EQ(record.caption, "VOR.EXE");
+    EXPECT_EQ(record.style, c.style);
+    EXPECT_EQ(record.answer, c.expected);
+    EXPECT_TRUE(IsWindowEnabled(w)) << "the owner is enabled again";
+    EXPECT_EQ(automation::ActiveModal(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MessageBoxTest,
+    ::testing::Values(BoxCase{"OkDefault", MB_OK, {}, IDOK},
+                      BoxCase{"OkCancelAnswered", MB_OKCANCEL, {IDCANCEL}, IDCANCEL},
+                      BoxCase{"OkCancelDefault", MB_OKCANCEL, {}, IDOK},
+                      BoxCase{"YesNoCancelNo", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL, {IDNO}, IDNO},
+                      BoxCase{"YesNoCancelDefault", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL, {}, IDYES},
+                      BoxCase{"YesNoSecondDefault", MB_YESNO | MB_DEFBUTTON2, {}, IDNO},
+                      BoxCase{"ThirdDefault", MB_YESNOCANCEL | MB_DEFBUTTON3, {}, IDCANCEL},
+                      BoxCase{"NotOffered", MB_YESNO, {IDOK}, IDYES},
+                      BoxCase{"SystemModal", MB_OK | MB_ICONHAND | MB_SYSTEMMODAL, {IDOK}, IDOK}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WindowTest, MessageBoxWithoutOwnerTakesAnswersInTurn) {
+    automation::ClearMessageBoxes();
+    automation::AnswerMessageBoxes({IDNO, IDYES});
+    EXPECT_EQ(MessageBox(nullptr, "WORK.KBX not found.\nCreate new file?", "Warning", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "again", "Warning", MB_YESNO), IDYES);
+    ASSERT_EQ(automation::MessageBoxes().size(), 2u);
+    EXPECT_EQ(automation::MessageBoxes()[0].owner, nullptr);
+}
+
+struct EscapeCase {
+    const char* name;
+    UINT style;
+    int expected;  // 0: Escape does nothing
+};
+
+class EscapeTest : public WindowTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeTest, EscapeAnswersCancelWhereThereIsOne) {
+    const EscapeCase& c = GetParam();
+    HWND box = win16::qt::OpenMessageBox(nullptr, "text", "caption", c.style);
+    ASSERT_NE(box, nullptr);
+    automation::PressKey(box, VK_ESCAPE);
+    EXPECT_EQ(win16::qt::MessageBoxAnswer(box), c.expected);
+    if (!c.expected) {
+        automation::PressKey(box, 'N');  // the No button's letter
+        automation::ProcessEvents(300);  // the button shows itself pressed a moment
+        EXPECT_EQ(win16::qt::MessageBoxAnswer(box), IDNO);
+    }
+    DestroyWindow(box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, EscapeTest,
+                         ::testing::Values(EscapeCase{"Ok", MB_OK, IDOK}, EscapeCase{"OkCancel", MB_OKCANCEL, IDCANCEL},
+                                           EscapeCase{"YesNoCancel", MB_YESNOCANCEL, IDCANCEL},
+                                           EscapeCase{"YesNo", MB_YESNO, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WindowTest, ModalLoopKeepsDeliveringTicksAndPostedMessagesToTheOwner) {
+    HWND w = MakeWindow();
+    ShowWindow(w, SW_SHOWNORMAL);
+    SetTimer(w, 104, 10, nullptr);
+    PostMessage(w, WM_USER + 9, 0, 0);
+    bool disabledInside = false;
+    int ticks = 0;
+    answer = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_TIMER) {
+            ++ticks;
+            disabledInside = !IsWindowEnabled(hwnd);
+        }
+        return std::nullopt;
+    };
+    win16::RunModalLoop(w, [&] { return ticks >= 3; });
+    KillTimer(w, 104);
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(disabledInside);
+    EXPECT_TRUE(IsWindowEnabled(w));
+    EXPECT_EQ(SeenOf(WM_USER + 9).size(), 1u);
+}
+
+TEST_F(WindowTest, ModalLoopSeesKeysBeforeTheyAreDispatched) {
+    HWND w = MakeWindow();
+    ShowWindow(w, SW_SHOWNORMAL);
+    Pump();
+    Forget();
+    automation::PressKey(w, VK_ESCAPE);
+    bool escaped = false;
+    win16::RunModalLoop(
+        nullptr, [&] { return escaped; }, nullptr,
+        [&](MSG* msg) {
+            if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return escaped = true;
+            return false;
+        });
+    EXPECT_TRUE(SeenOf(WM_KEYDOWN).empty());
+}
+
+TEST_F(WindowTest, QuitMessageEndsAModalLoopAndStaysForTheLoopBelow) {
+    PostQuitMessage(5);
+    win16::RunModalLoop(nullptr, [] { return false; });
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 5u);
+}
