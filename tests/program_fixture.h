@@ -53,5 +53,9 @@ protected:
         return text;
     }
 
-    static void ClickItem(HWND dialog, int id) { automation::Click(GetDlgItem(dialog, id)); }
+    // Clicks a control and lets the dialog handle what the click sent.
+    static void ClickItem(HWND dialog, int id) {
+        automation::Click(GetDlgItem(dialog, id));
+        automation::ProcessEvents();
+    }
 };

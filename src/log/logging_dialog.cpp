@@ -30,19 +30,29 @@ BOOL ChooseLogFile(HWND owner) {
     return GetOpenFileName(&ofn);
 }
 
+// A shown path longer than the dialog stores (only from a file written elsewhere) is
+// not acted on: cut, it could name another file.
+static BOOL ReadShownPath(HWND dialog) {
+    if (SendDlgItemMessage(dialog, IDD_LOGPATH, WM_GETTEXTLENGTH, 0, 0) >= LOG_PATH_SIZE) return FALSE;
+    GetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer, sizeof LogPathBuffer);
+    return TRUE;
+}
+
 // The editor gets the path as one argument; the platform starts it without a shell.
 static void ViewLogFile(HWND dialog) {
     char command[sizeof "NOTEPAD " + LOG_PATH_SIZE];
 
-    GetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer, sizeof LogPathBuffer);
-    wsprintf(command, "NOTEPAD %s", LogPathBuffer);
-    if (WinExec(command, SW_SHOWNORMAL) < 32)
-        MessageBox(dialog, "Error Viewing Log File", "Error", MB_OK | MB_TASKMODAL);
+    if (ReadShownPath(dialog)) {
+        wsprintf(command, "NOTEPAD %s", LogPathBuffer);
+        if (WinExec(command, SW_SHOWNORMAL) >= 32) return;
+    }
+    MessageBox(dialog, "Error Viewing Log File", "Error", MB_OK | MB_TASKMODAL);
 }
 
+// A file that cannot be removed passes silently, as one that does not exist.
 static void RemoveLogFile(HWND dialog) {
-    GetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer, sizeof LogPathBuffer);
-    if (MessageBox(dialog, "Remove Logging File?", "Warning", MB_YESNOCANCEL | MB_TASKMODAL) == IDYES)
+    BOOL whole = ReadShownPath(dialog);
+    if (MessageBox(dialog, "Remove Logging File?", "Warning", MB_YESNOCANCEL | MB_TASKMODAL) == IDYES && whole)
         unlink(LogPathBuffer);
 }
 

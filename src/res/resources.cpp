@@ -158,7 +158,9 @@ const IconImage KbxIconImages[] = {
     {KbxIcon32, KbxIcon32Size},   {KbxIcon24, KbxIcon24Size},   {KbxIcon16, KbxIcon16Size},
 };
 
-const IconResource Icons[] = {{"KBX", KbxIconImages, COUNT(KbxIconImages)}};
+// The About box finds the icon by the executable's name, which is kobaltix here.
+const IconResource Icons[] = {{"KBX", KbxIconImages, COUNT(KbxIconImages)},
+                              {"KOBALTIX", KbxIconImages, COUNT(KbxIconImages)}};
 
 }  // namespace
 

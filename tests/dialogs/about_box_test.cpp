@@ -1,4 +1,11 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "program_fixture.h"
@@ -37,6 +44,45 @@ TEST_F(AboutBoxTest, OnlyOkClosesIt) {
     EXPECT_TRUE(openAfterEscape);
     EXPECT_TRUE(openAfterCancel);
     EXPECT_EQ(result, IDOK);
+}
+
+// Runs this test program again under another name; the copy checks its AppName.
+TEST(AppName, IsTheExecutablesFileNameWithoutItsExtension) {
+    if (const char* expected = std::getenv("KBX_EXPECTED_APPNAME")) {
+        LoadAppNameAndVersion();
+        EXPECT_STREQ(AppName, expected);
+        return;
+    }
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* appName;
+    };
+    const Case cases[] = {
+        {"v1.2", "KBX.EXE", "KBX"},
+        {"v1.2", "kobaltix", "kobaltix"},
+        {"plain", "averylongname.bin", "averylon"},
+        {"plain", "a\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.x", "a\xc3\xa9\xc3\xa9\xc3\xa9"},  // never half a character
+    };
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::filesystem::path root = self.parent_path() / ("appname-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / c.folder);
+        std::string copy = (root / c.folder / c.file).string();
+        std::filesystem::create_hard_link(self, copy);
+        std::string filter = "--gtest_filter=AppName.*", expected = std::string("KBX_EXPECTED_APPNAME=") + c.appName;
+        std::vector<char*> argv = {copy.data(), filter.data(), nullptr};
+        std::vector<char*> envp = {expected.data()};
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        envp.push_back(nullptr);
+        pid_t child;
+        ASSERT_EQ(posix_spawn(&child, copy.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << copy;
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

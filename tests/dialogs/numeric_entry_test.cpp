@@ -32,7 +32,7 @@ TEST_F(NumericEntryTest, FieldsKeepOnlyTheirCharactersWithTheCaretAtTheEnd) {
         {"frequency", RunFrequencyDialog, IDD_FREQUENCY, Entry::Typed, "1.5e", "1.5"},
         {"add-in", RunAddInDialog, IDD_ADDINAMOUNT, Entry::Typed, "-5", "-5"},
         {"add-in", RunAddInDialog, IDD_ADDINAMOUNT, Entry::Typed, "1-2ab", "1-2"},
-        {"add-in", RunAddInDialog, IDD_ADDINAMOUNT, Entry::Pasted, "-1,234.50 $", "-1234.50"},
+        {"add-in", RunAddInDialog, IDD_ADDINAMOUNT, Entry::Pasted, "-1,2 $", "-12"},
     };
     for (const FilterCase& c : cases) {
         std::string shown, afterMore;

@@ -88,15 +88,20 @@ TEST_F(RateDialogTest, OkSetsTheTitleAndTheWindowCaptionEvenWhenEmpty) {
     EXPECT_EQ(Caption(MainWindow), "");
 }
 
-TEST_F(RateDialogTest, FieldsTakeNoMoreThanTheirLimits) {
-    std::string rate;
+// The amounts take no more than eight characters.
+TEST_F(RateDialogTest, TypedAmountsStopAtEightCharacters) {
+    std::string rate, initial;
     Run(RunRateDialog, [&](HWND dialog) {
         SetDlgItemText(dialog, IDD_RATE, "");
-        automation::TypeText(GetDlgItem(dialog, IDD_RATE), "1234567890");
+        automation::TypeText(GetDlgItem(dialog, IDD_RATE), "1234.5678");
+        SetDlgItemText(dialog, IDD_INITIAL, "");
+        automation::TypeText(GetDlgItem(dialog, IDD_INITIAL), "12.3456789");
         rate = ItemText(dialog, IDD_RATE);
+        initial = ItemText(dialog, IDD_INITIAL);
         ClickItem(dialog, IDCANCEL);
     });
-    EXPECT_EQ(rate, "12345678");
+    EXPECT_EQ(rate, "1234.567");
+    EXPECT_EQ(initial, "12.34567");
 }
 
 TEST_F(RateDialogTest, CancelAndEscapeChangeNothing) {

@@ -216,6 +216,28 @@ TEST_F(LoggingDialogTest, ResetLogFileActsOnTheWholePath) {
     EXPECT_TRUE(std::filesystem::exists(cut));
 }
 
+// Only a timer file written elsewhere holds a log path longer than the dialog stores.
+TEST_F(LoggingDialogTest, APathLongerThanTheDialogStoresIsNotActedOn) {
+    const std::string longest = LongestPath();
+    const std::string path = longest.substr(0, longest.size() - 4) + "more.log";
+    std::ofstream(path) << "line\r\n";
+    const std::string cut = path.substr(0, LOG_PATH_SIZE - 1);
+    std::ofstream(cut) << "another file\r\n";
+    lstrcpy(Timer.LogFileName, path.c_str());
+    setenv("KBX_EDITOR", "true", 1);
+    automation::AnswerMessageBoxes({IDOK, IDYES});
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        ClickItem(dialog, IDD_VIEWLOG);
+        ClickItem(dialog, IDD_RESETLOG);
+        ClickItem(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(automation::StartedPrograms().empty());
+    ASSERT_EQ(automation::MessageBoxes().size(), 2u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, "Error Viewing Log File");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(cut));
+}
+
 TEST_F(LoggingDialogTest, RemovingAMissingFileSaysNothingMore) {
     automation::AnswerMessageBoxes({IDYES});
     Run(RunLoggingDialog, [&](HWND dialog) {

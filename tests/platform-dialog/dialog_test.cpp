@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -195,6 +196,26 @@ TEST_F(DialogTest, ReturnAndEscapeChooseButtons) {
         });
         EXPECT_EQ(result, c.result) << c.what;
     }
+}
+
+TEST_F(DialogTest, DefaultLookFollowsTheFocusButReturnFromElsewhereStaysWithTheTemplate) {
+    const int result = Run("FORM", [&](HWND dialog) {
+        auto isDefault = [&](int id) {
+            return qobject_cast<QPushButton*>(win16::qt::WidgetOf(GetDlgItem(dialog, id)))->isDefault();
+        };
+        EXPECT_TRUE(isDefault(IDOK));
+        SetFocus(GetDlgItem(dialog, IDCANCEL));
+        automation::ProcessEvents();
+        EXPECT_TRUE(isDefault(IDCANCEL));
+        EXPECT_FALSE(isDefault(IDOK));
+        SetFocus(GetDlgItem(dialog, kNarrow));
+        automation::ProcessEvents();
+        EXPECT_TRUE(isDefault(IDOK));
+        EXPECT_FALSE(isDefault(IDCANCEL));
+        automation::PressKey(GetFocus(), VK_RETURN);
+        automation::ProcessEvents();
+    });
+    EXPECT_EQ(result, IDOK);
 }
 
 TEST_F(DialogTest, MnemonicsActOnButtonsAndCheckBoxes) {

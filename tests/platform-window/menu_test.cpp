@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "fixture.h"
+#include "qt/synthetic_input.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST_F(WindowTest, ButtonMnemonicDoesNotClickTheButtonByItself) {
     ShowWindow(w, SW_SHOWNORMAL);
     HWND start = MakeButton(w, 101, "S&tart");
     Pump();
-    automation::PressKey(w, 'T', automation::kAlt);
-    automation::PressKey(start, 'T', automation::kAlt);
+    win16::qt::SendKey(w, 'T', automation::kAlt);
+    win16::qt::SendKey(start, 'T', automation::kAlt);
     Pump();
     EXPECT_TRUE(Commands(seen).empty());
 }
@@ -107,13 +108,13 @@ TEST_P(AcceleratorTest, KeyGivesItsCommandOnlyWhenTheLoopTranslates) {
     HACCEL accel = LoadAccelerators(nullptr, "TESTACC");
     ASSERT_NE(accel, nullptr);
     Pump();
-    automation::PressKey(w, c.key, c.modifiers);
+    win16::qt::SendKey(w, c.key, c.modifiers);
     Pump(0, accel);
     CloseMenus();
     EXPECT_EQ(Commands(seen), c.commands);
 
     Forget();
-    automation::PressKey(w, c.key, c.modifiers);
+    win16::qt::SendKey(w, c.key, c.modifiers);
     Pump();  // a loop without the table, as a dialog's
     CloseMenus();
     EXPECT_TRUE(Commands(seen).empty());

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "qt/msgbox.h"
+#include "qt/synthetic_input.h"
 #include "user/modal.h"
 
 struct BoxCase {
@@ -114,7 +115,7 @@ TEST_F(WindowTest, ModalLoopSeesKeysBeforeTheyAreDispatched) {
     ShowWindow(w, SW_SHOWNORMAL);
     Pump();
     Forget();
-    automation::PressKey(w, VK_ESCAPE);
+    win16::qt::SendKey(w, VK_ESCAPE, 0);
     bool escaped = false;
     win16::RunModalLoop(
         nullptr, [&] { return escaped; }, nullptr,

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "fixture.h"
+#include "qt/synthetic_input.h"
 #include "qt/widget_window.h"
 
 TEST_F(WindowTest, FirstSizeComesAtShowBeforeThePaint) {
@@ -46,7 +47,7 @@ TEST_F(WindowTest, ClickedButtonSendsItsIdentifierFromTheQueue) {
     HWND b = MakeButton(w, 101, "S&tart");
     EXPECT_EQ(GetParent(b), w);
     EXPECT_EQ(GetDlgCtrlID(b), 101);
-    automation::Click(b);
+    win16::qt::SendClick(b, -1, -1, false);
     EXPECT_TRUE(SeenOf(WM_COMMAND).empty()) << "the click waits in the queue";
     Pump();
     const auto commands = SeenOf(WM_COMMAND);
@@ -329,7 +330,7 @@ TEST_P(ChildKeyTest, KeyOnAControlActsOnlyWhenTheLoopPassesItOn) {
     ShowWindow(w, SW_SHOWNORMAL);
     HWND b = MakeButton(w, 101, "S&tart");
     Pump();
-    automation::PressKey(b, VK_SPACE);
+    win16::qt::SendKey(b, VK_SPACE, 0);
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (c.loopTakesIt && msg.hwnd == b && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)) continue;

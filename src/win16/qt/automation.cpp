@@ -6,6 +6,7 @@
 #include "qt/application.h"
 #include "qt/eventloop.h"
 #include "qt/frame_window.h"
+#include "qt/synthetic_input.h"
 #include "qt/text.h"
 #include "user/recording.h"
 #include "win16/automation.h"
@@ -36,7 +37,9 @@ QWidget* TargetOf(HWND hwnd) {
     return w ? w->ClientWidget() : nullptr;
 }
 
-void Mouse(HWND hwnd, int x, int y, bool twice) {
+}  // namespace
+
+void SendClick(HWND hwnd, int x, int y, bool twice) {
     NoteAutomation();
     QWidget* target = TargetOf(hwnd);
     if (!target || !target->window()->windowHandle()) return;
@@ -53,6 +56,8 @@ void Mouse(HWND hwnd, int x, int y, bool twice) {
     }
     ProcessPendingEvents();
 }
+
+namespace {
 
 int QtKeyOf(int vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
@@ -158,17 +163,31 @@ void Key(HWND hwnd, int qtKey, const QString& text, unsigned modifiers) {
 }
 
 }  // namespace
+
+void SendKey(HWND hwnd, int virtualKey, unsigned modifiers) {
+    Key(hwnd, QtKeyOf(virtualKey), TextOf(virtualKey, modifiers), modifiers);
+}
+
 }  // namespace win16::qt
 
 namespace automation {
 
 using namespace win16::qt;
 
-void Click(HWND window, int x, int y) { Mouse(window, x, y, false); }
-void DoubleClick(HWND window, int x, int y) { Mouse(window, x, y, true); }
+// Input is delivered before the call returns, as the loop that runs would deliver it.
+void Click(HWND window, int x, int y) {
+    SendClick(window, x, y, false);
+    ProcessEvents();
+}
+
+void DoubleClick(HWND window, int x, int y) {
+    SendClick(window, x, y, true);
+    ProcessEvents();
+}
 
 void PressKey(HWND window, int virtualKey, unsigned modifiers) {
-    Key(window, QtKeyOf(virtualKey), TextOf(virtualKey, modifiers), modifiers);
+    SendKey(window, virtualKey, modifiers);
+    ProcessEvents();
 }
 
 void TypeChar(HWND window, char c, unsigned modifiers) {
@@ -177,6 +196,7 @@ void TypeChar(HWND window, char c, unsigned modifiers) {
     if (u >= 'a' && u <= 'z') key = Qt::Key_A + (u - 'a');
     if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ') key = u;
     Key(window, key, FromAnsi(std::string(1, c)), modifiers);
+    ProcessEvents();
 }
 
 void ResizeClient(HWND window, int width, int height) {

@@ -29,13 +29,12 @@ public:
         frame->winId();
         if (QWidget* ownerWidget = qt::WidgetOf(owner); ownerWidget && ownerWidget->window()->windowHandle())
             frame->windowHandle()->setTransientParent(ownerWidget->window()->windowHandle());
-        // The program's focus follows the toolkit's among the dialog's controls, as a
-        // click moves it.
+        // The default look follows the focus, however it moves.
         QObject::connect(qApp, &QApplication::focusChanged, Context(), [this](QWidget*, QWidget* now) {
             qt::WidgetWindow* w = now ? qt::InputWindowOf(now) : nullptr;
-            if (!w || w == this || w->TopLevel() != this) return;
+            if (!w || w->TopLevel() != this) return;
             qt::ProgramCall call;
-            NoteFocus(w->Handle());
+            ShowDefaultButton(*this, state_, w);
         });
     }
 

@@ -1,11 +1,13 @@
 #include "qt/edit_field.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/strings.h"
 #include "qt/text.h"
 
 namespace win16::qt {
@@ -21,12 +23,13 @@ size_t Utf8Size(const QString& text) { return static_cast<size_t>(text.toUtf8().
 EditFieldValidator::EditFieldValidator(EditField& field) : field_(field) {}
 
 QValidator::State EditFieldValidator::validate(QString& input, int& pos) const {
-    if (field_.Fits(input) || !field_.Grows(input)) return Acceptable;
+    const bool lineBreak = input.contains(u'\r') || input.contains(u'\n');
+    if (!lineBreak && (field_.Fits(input) || !field_.Grows(input))) return Acceptable;
     // Find what the change put in: the input with the untouched head and tail of the
-    // last text taken away. Keep as much of it as fits.
+    // last text taken away.
     const QString& old = field_.accepted_;
     qsizetype head = 0;
-    qsizetype most = std::min(old.size(), input.size());
+    const qsizetype most = std::min(old.size(), input.size());
     while (head < most && old[head] == input[head]) ++head;
     qsizetype tail = 0;
     while (tail < most - head && old[old.size() - 1 - tail] == input[input.size() - 1 - tail]) ++tail;
@@ -35,22 +38,28 @@ QValidator::State EditFieldValidator::validate(QString& input, int& pos) const {
     for (qsizetype i = 0; i < inserted.size(); ++i)
         if (inserted[i] == u'\r' || inserted[i] == u'\n') inserted.truncate(i);
 
+    // Keep as much of it as fits.
     auto withFirst = [&](qsizetype n) { return input.left(head) + inserted.left(n) + input.right(tail); };
-    qsizetype low = 0, high = inserted.size();  // withFirst(low) is kept; find the largest that fits
-    while (low < high) {
-        qsizetype mid = (low + high + 1) / 2;
-        if (field_.Fits(withFirst(mid)))
-            low = mid;
-        else
-            high = mid - 1;
+    qsizetype low = 0, high = inserted.size();
+    if (!field_.Fits(withFirst(high))) {
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (field_.Fits(withFirst(mid)))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        if (low > 0 && inserted[low - 1].isHighSurrogate()) --low;
+    } else {
+        low = high;
     }
-    if (low > 0 && inserted[low - 1].isHighSurrogate()) --low;
     input = withFirst(low);
     pos = static_cast<int>(head + low);
     return Acceptable;
 }
 
 EditField::EditField(bool scrolls) : scrolls_(scrolls), validator_(*this) {
+    setFrame(false);
     setValidator(&validator_);
     connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 }
@@ -59,8 +68,8 @@ void EditField::SetAnsiText(std::string_view text) {
     QString shown = FromAnsi(text.data(), static_cast<int>(text.size()));
     accepted_ = shown;
     original_ = std::string(text);
-    // Bytes that are not UTF-8 were shown as Windows-1252, one character each.
-    singleBytes_ = shown.toStdString() != *original_;
+    // Bytes that are not UTF-8 are shown as Windows-1252, one character each.
+    singleBytes_ = !IsValidUtf8(*original_);
     setText(shown);
     setCursorPosition(0);
     if (onChange) onChange();
@@ -69,6 +78,19 @@ void EditField::SetAnsiText(std::string_view text) {
 std::string EditField::AnsiText() const { return original_ ? *original_ : text().toStdString(); }
 
 void EditField::SetLimit(size_t bytes) { limit_ = bytes; }
+
+void EditField::SetBorder(bool border) {
+    border_ = border;
+    update();
+}
+
+void EditField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!border_) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void EditField::SelectBytes(int start, int end) {
     if (start < 0) {

@@ -35,11 +35,17 @@ public:
     std::string AnsiText() const;
 
     void SetLimit(size_t bytes);  // 0: none
+    // A one-pixel border, as the controls of a dialog have, instead of the toolkit's
+    // wider frame: a field holds as many characters as its width gives.
+    void SetBorder(bool border);
     // Byte offsets into the text; an end of -1 or past the text is its end, a start of
     // -1 leaves no selection. The caret goes to the end.
     void SelectBytes(int start, int end);
 
     std::function<void()> onChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class EditFieldValidator;
@@ -50,6 +56,7 @@ private:
 
     bool scrolls_;
     size_t limit_ = 0;
+    bool border_ = false;
     QString accepted_;                     // the text as last reported
     std::optional<std::string> original_;  // the program's bytes, until the user edits
     bool singleBytes_ = false;             // ... shown as Windows-1252

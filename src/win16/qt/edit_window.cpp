@@ -11,7 +11,7 @@ public:
     explicit EditWindow(const CreateParams& params) : WidgetWindow(params) {
         auto field = std::make_unique<qt::EditField>((params.style & ES_AUTOHSCROLL) != 0);
         field_ = field.get();
-        field_->setFrame((params.style & WS_BORDER) != 0);
+        field_->SetBorder((params.style & WS_BORDER) != 0);
         field_->setGeometry(params.x, params.y, std::max(params.width, 0), std::max(params.height, 0));
         field_->SetAnsiText(params.text);
         field_->onChange = [this] {

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "kernel/resources.h"
+#include "kernel/strings.h"
 #include "qt/dialog_font.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
 #include "user/modal.h"
-#include "kernel/strings.h"
 #include "win16/gdi.h"
 
 namespace win16 {
@@ -82,6 +82,12 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     }
     auto open = [&] { return !state.ended && IsWindow(hwnd); };
     Window* dialog = FromHandle(hwnd);
+    for (Window* c : dialog->Children()) {
+        if (KindOf(*c) == ControlKind::PushButton && (c->Style() & 0x0F) == BS_DEFPUSHBUTTON) {
+            state.defaultId = c->Id();
+            break;
+        }
+    }
     Window* first = NextTabStop(*dialog, nullptr, false);
     const LRESULT focusFirst =
         SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->Handle() : nullptr), 0);
@@ -99,7 +105,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
             }
             return !open();
         },
-        hwnd, [&](MSG* msg) { return IsWindow(hwnd) && DialogKey(*FromHandle(hwnd), msg); });
+        hwnd, [&](MSG* msg) { return IsWindow(hwnd) && DialogKey(*FromHandle(hwnd), state, msg); });
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     return state.ended ? state.result : -1;
 }
@@ -154,6 +160,19 @@ Window* NextTabStop(Window& dialog, Window* from, bool backwards) {
         if ((c->Style() & WS_TABSTOP) && c->IsEnabled() && c->IsShown()) return c;
     }
     return nullptr;
+}
+
+void ShowDefaultButton(Window& dialog, const DialogState& state, Window* focus) {
+    const bool onButton = focus && focus->Parent() == &dialog && KindOf(*focus) == ControlKind::PushButton;
+    const int id = onButton ? focus->Id() : state.defaultId;
+    bool given = false;
+    for (Window* c : dialog.Children()) {
+        if (KindOf(*c) != ControlKind::PushButton) continue;
+        const bool isDefault = !given && c->Id() == id;
+        given |= isDefault;
+        const DWORD look = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if ((c->Style() & 0x0F) != look) SendMessage(c->Handle(), BM_SETSTYLE, look, TRUE);
+    }
 }
 
 void ChooseButton(Window& dialog, int id) {

@@ -12,6 +12,7 @@ namespace win16 {
 struct DialogState {
     DLGPROC proc = nullptr;
     HWND hwnd = nullptr;
+    int defaultId = IDOK;  // the template's default push button, which Return chooses
     bool ended = false;
     int result = 0;
 };
@@ -36,13 +37,16 @@ std::vector<Window*> GroupOf(Window& control);
 // The next (or previous) enabled, visible control with WS_TABSTOP after `from`, around
 // the dialog; from none: the first (or last). None when no control takes the focus.
 Window* NextTabStop(Window& dialog, Window* from, bool backwards);
+// Gives the default look to the focused push button, or with the focus elsewhere to
+// the template's default one.
+void ShowDefaultButton(Window& dialog, const DialogState& state, Window* focus);
 // Chooses a button as a click would, by telling the dialog (WM_COMMAND, BN_CLICKED);
 // a button of that identifier that is disabled is not chosen.
 void ChooseButton(Window& dialog, int id);
 
 // The keyboard of the dialog loop: Tab, Return, Escape, the arrows and mnemonics.
 // True for a message it has handled.
-bool DialogKey(Window& dialog, MSG* msg);
+bool DialogKey(Window& dialog, const DialogState& state, MSG* msg);
 
 // The automation's turn in a dialog that has just shown (user/dialog_automation.cpp).
 void RunDialogAutomation(DialogState& state);

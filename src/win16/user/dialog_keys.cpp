@@ -32,11 +32,8 @@ Window* Focused(Window& dialog) {
 }
 
 // The push button Return chooses: the focused one, else the template's default.
-int DefaultButton(Window& dialog, Window* focus) {
-    if (focus && KindOf(*focus) == ControlKind::PushButton) return focus->Id();
-    for (Window* c : dialog.Children())
-        if (KindOf(*c) == ControlKind::PushButton && (c->Style() & 0x0F) == BS_DEFPUSHBUTTON) return c->Id();
-    return IDOK;
+int DefaultButton(const DialogState& state, Window* focus) {
+    return focus && KindOf(*focus) == ControlKind::PushButton ? focus->Id() : state.defaultId;
 }
 
 void MoveInGroup(Window& focus, bool backwards) {
@@ -86,7 +83,7 @@ bool Mnemonic(Window& dialog, Window* focus, char typed) {
 
 }  // namespace
 
-bool DialogKey(Window& dialog, MSG* msg) {
+bool DialogKey(Window& dialog, const DialogState& state, MSG* msg) {
     Window* target = FromHandle(msg->hwnd);
     if (!target || target->TopLevel() != &dialog) return false;
     Window* focus = Focused(dialog);
@@ -101,7 +98,7 @@ bool DialogKey(Window& dialog, MSG* msg) {
                     if (Window* next = NextTabStop(dialog, focus, shiftDown)) FocusControl(*next);
                     return true;
                 case VK_RETURN:
-                    ChooseButton(dialog, DefaultButton(dialog, focus));
+                    ChooseButton(dialog, DefaultButton(state, focus));
                     return true;
                 case VK_ESCAPE:
                     ChooseButton(dialog, IDCANCEL);

@@ -64,13 +64,19 @@ const std::vector<FileDialogRecord>& FileDialogs();
 void ClearFileDialogs();
 
 // Modal dialogs: each handler runs once, inside the next dialog's modal loop after the
-// dialog has shown and its initialisation is done. A dialog with no handler waiting is
-// cancelled as Escape would.
+// dialog has shown, its initialisation is done and what that set off (its first paint,
+// what it posted) has been delivered. A dialog with no handler waiting, and one that is
+// still open when its handler returns and what the handler set off has been delivered,
+// is cancelled as Escape would; if it ignores Cancel it gets OK as Return would give it.
+// Dialogs are worked so once the automation has been used, and always offscreen.
 void OnNextDialog(std::function<void(HWND dialog)> handler);
 
-// Input through the real controls and the real event path.
+// Input through the real controls and the real event path. The messages it makes are
+// delivered before the call returns, as ProcessEvents delivers them. TypeText and
+// PasteText give the control the focus as the dialog's Tab key would (an edit's text
+// selected, so that what comes replaces it) unless it has the focus already.
 void TypeText(HWND control, const std::string& text);  // key by key
-void PasteText(HWND control, const std::string& text);  // through the clipboard
+void PasteText(HWND control, const std::string& text);  // through the clipboard and Ctrl+V
 void Click(HWND window, int x = -1, int y = -1);  // -1: the middle of the window
 void DoubleClick(HWND window, int x, int y);    // client coordinates
 void PressKey(HWND window, int virtualKey, unsigned modifiers = 0);

@@ -44,7 +44,6 @@
 
 // WM_SYSCOMMAND commands.
 #define SC_CLOSE 0xF060
-#define SC_KEYMENU 0xF100
 
 // Mouse message key states (wParam).
 #define MK_LBUTTON 0x0001

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Takes the README's pictures from the real program: the main window and each dialog,
+# on an Xvfb display with a window manager. Needs xvfb, openbox, xdotool, imagemagick.
+# Usage: tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+kobaltix=${1:-$top/build/normal}/src/app/kobaltix
+out=${2:-$top/docs/images}
+for tool in Xvfb openbox xdotool import; do
+    command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool imagemagick)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+openbox >/dev/null 2>&1 &
+sleep 1
+
+# A timer with figures: 1 h 2 min 5 s at 100.00 an hour, 2.50 added in.
+python3 - "$work/Acme.KBX" <<'PY'
+import struct, sys
+rec = bytearray(656)
+struct.pack_into('<idd', rec, 0, 100, 100.0, 0.0)
+struct.pack_into('<iid', rec, 20, 0, 3725, 2.5)
+struct.pack_into('<iiiii', rec, 40, 40, 40, 360, 300, 1)
+rec[76:76 + 13] = b'Acme redesign'
+rec[156:156 + 14] = b'/tmp/acme.log\0'[:14]
+rec[456:456 + 22] = b'Design review, page 2'
+open(sys.argv[1], 'wb').write(rec)
+PY
+(cd "$work" && "$kobaltix" Acme.KBX >/dev/null 2>&1 &)
+main=$(xdotool search --sync --onlyvisible --name '^Acme redesign$' | head -1)
+sleep 1
+
+shoot() {  # NAME WINDOW
+    import -frame -window "$2" "$out/$1.png" 2>/dev/null || import -window "$2" "$out/$1.png"
+}
+shoot main-window "$main"
+
+# Each dialog: open it with KEYS, wait for CAPTION, take it, close it with Escape
+# (or Return for the boxes that only OK closes).
+dialog() {  # NAME CAPTION CLOSE KEYS...
+    local name=$1 caption=$2 close=$3; shift 3
+    xdotool windowactivate --sync "$main"
+    for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+    local id
+    id=$(xdotool search --sync --onlyvisible --name "^$caption\$" | head -1)
+    sleep 0.5
+    shoot "$name" "$id"
+    xdotool windowactivate --sync "$id" key "$close"
+    sleep 0.5
+}
+dialog rate-dialog "Edit" Escape alt+s r
+dialog frequency-dialog "Kobaltix Settings" Escape alt+s f
+dialog logging-dialog "Logging" Escape alt+s l
+dialog copy-setup-dialog "Copy Setup" Escape alt+s c
+dialog about-box "About" Return alt+f b
+
+# The add-in and task dialogs open by double-clicking their lines.
+doubleclick() {  # X Y as fractions of the client area
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --window "$main" "$(awk -v w="$WIDTH" -v f="$1" 'BEGIN{print int(w*f)}')" \
+        "$(awk -v h="$HEIGHT" -v f="$2" 'BEGIN{print int(h*f)}')" click --repeat 2 --delay 80 1
+}
+xdotool windowactivate --sync "$main"; doubleclick 0.3 0.47
+id=$(xdotool search --sync --onlyvisible --name '^Add In$' | head -1); sleep 0.5; shoot add-in-dialog "$id"
+xdotool windowactivate --sync "$id" key Escape; sleep 0.5
+xdotool windowactivate --sync "$main"; doubleclick 0.3 0.95
+id=$(xdotool search --sync --onlyvisible --name '^Edit Task$' | head -1); sleep 0.5; shoot task-dialog "$id"
+xdotool windowactivate --sync "$id" key Escape; sleep 0.5
+echo "pictures in $out"
