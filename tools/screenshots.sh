@@ -27,12 +27,15 @@ struct.pack_into('<idd', rec, 0, 100, 100.0, 0.0)
 struct.pack_into('<iid', rec, 20, 0, 3725, 2.5)
 struct.pack_into('<iiiii', rec, 40, 40, 40, 360, 300, 1)
 rec[76:76 + 13] = b'Acme redesign'
-rec[156:156 + 14] = b'/tmp/acme.log\0'[:14]
-rec[456:456 + 22] = b'Design review, page 2'
+assert len(rec) == 656
+log = b'/tmp/acme.log'
+rec[156:156 + len(log)] = log
+task = b'Design review, page 2'
+rec[456:456 + len(task)] = task
 open(sys.argv[1], 'wb').write(rec)
 PY
-(cd "$work" && "$kobaltix" Acme.KBX >/dev/null 2>&1 &)
-main=$(xdotool search --sync --onlyvisible --name '^Acme redesign$' | head -1)
+(cd "$work" && "$kobaltix" Acme.KBX >"$work/kobaltix.log" 2>&1 &)
+main=$(xdotool search --sync --onlyvisible --limit 1 --name '^Acme redesign$')
 sleep 1
 
 shoot() {  # NAME WINDOW
@@ -47,7 +50,7 @@ dialog() {  # NAME CAPTION CLOSE KEYS...
     xdotool windowactivate --sync "$main"
     for key in "$@"; do xdotool key "$key"; sleep 0.3; done
     local id
-    id=$(xdotool search --sync --onlyvisible --name "^$caption\$" | head -1)
+    id=$(xdotool search --sync --onlyvisible --limit 1 --name "^$caption\$")
     sleep 0.5
     shoot "$name" "$id"
     xdotool windowactivate --sync "$id" key "$close"
@@ -66,9 +69,9 @@ doubleclick() {  # X Y as fractions of the client area
         "$(awk -v h="$HEIGHT" -v f="$2" 'BEGIN{print int(h*f)}')" click --repeat 2 --delay 80 1
 }
 xdotool windowactivate --sync "$main"; doubleclick 0.3 0.47
-id=$(xdotool search --sync --onlyvisible --name '^Add In$' | head -1); sleep 0.5; shoot add-in-dialog "$id"
+id=$(xdotool search --sync --onlyvisible --limit 1 --name '^Add In$'); sleep 0.5; shoot add-in-dialog "$id"
 xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 xdotool windowactivate --sync "$main"; doubleclick 0.3 0.95
-id=$(xdotool search --sync --onlyvisible --name '^Edit Task$' | head -1); sleep 0.5; shoot task-dialog "$id"
+id=$(xdotool search --sync --onlyvisible --limit 1 --name '^Edit Task$'); sleep 0.5; shoot task-dialog "$id"
 xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 echo "pictures in $out"
