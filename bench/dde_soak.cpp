@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +45,11 @@ constexpr int kItemCount = 4;
 constexpr LONG kElapsed = 3600;
 constexpr int kStaleSeconds = 2;
 
+std::vector<pid_t> spawned;  // ended when the run gives up
+
 [[noreturn]] void Die(const std::string& why) {
     std::fprintf(stderr, "dde_soak: %s\n", why.c_str());
+    for (pid_t pid : spawned) kill(pid, SIGKILL);
     std::exit(2);
 }
 
@@ -82,6 +86,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int* out, bool quiet) {
     if (out && pipe(pipeOut) != 0) Die("no pipe");
     pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing outlives the run
         if (out) {
             dup2(pipeOut[1], 1);
             close(pipeOut[0]);
@@ -98,6 +103,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int* out, bool quiet) {
         close(pipeOut[1]);
         *out = pipeOut[0];
     }
+    spawned.push_back(pid);
     return pid;
 }
 
@@ -257,10 +263,12 @@ int RunClients(const std::string& topic, int count, int seconds, time_t started)
 
 // --- The run ---------------------------------------------------------------------------
 
-std::string ReadLine(int fd) {
+// A line from a child, or "" when none comes within the time given.
+std::string ReadLine(int fd, int seconds = 60) {
     std::string line;
+    pollfd in = {fd, POLLIN, 0};
     char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+    while (poll(&in, 1, seconds * 1000) > 0 && read(fd, &c, 1) == 1 && c != '\n') line += c;
     return line;
 }
 
@@ -354,8 +362,8 @@ int main(int argc, char** argv) {
     std::fill(least, least + kItemCount, INT32_MAX);
     std::fill(most, most + kItemCount, 0);
     for (const Child& c : children) {
-        std::string line = ReadLine(c.out);
-        if (line.rfind("result", 0) != 0) Die("a client process gave no result");
+        std::string line = ReadLine(c.out, 60);
+        if (line.rfind("result", 0) != 0) Die("a client process gave no result within a minute of the end: hung");
         requests += Field(line, "requests");
         failures += Field(line, "failures");
         stale += Field(line, "stale");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ void StartPrivateBus() {
     if (pipe(out) != 0) Fail("no pipe for dbus-daemon");
     busDaemon = fork();
     if (busDaemon == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a crashing input ends the bus with the fuzzer
         dup2(out[1], 1);
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 2);
