@@ -322,7 +322,18 @@ int main(int argc, char** argv) {
     std::ofstream(file, std::ios::binary) << RunningTimer(o.frequency, started);
     setenv("SOAK_STARTED", std::to_string(started).c_str(), 1);
 
+    // The server on an X server of its own where there is one, as a desktop runs it;
+    // offscreen, the platform also records every paint for the tests.
+    int displayOut;
+    pid_t xvfb =
+        Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, &displayOut, true);
+    const std::string display = ReadLine(displayOut, 10);
+    if (!display.empty()) {
+        setenv("DISPLAY", (":" + display).c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
     pid_t server = Spawn({o.program, file}, nullptr, true);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);  // the clients need no screen
 
     struct Child {
         pid_t pid;
@@ -389,6 +400,8 @@ int main(int argc, char** argv) {
     waitpid(server, nullptr, 0);
     kill(bus, SIGTERM);
     waitpid(bus, nullptr, 0);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
     unlink(file.c_str());
     rmdir(folder);
 
@@ -396,8 +409,8 @@ int main(int argc, char** argv) {
     int lost = 0;
     for (int i = 0; i < kItemCount; ++i) lost += most[i] - least[i] > 2;
     const double ratio = baseline > 0 ? static_cast<double>(end) / static_cast<double>(baseline) : 0;
-    std::printf("dde_soak: %d clients in %d processes, 4 hot links each, %d s, a tick every %d ms\n", o.clients,
-                o.processes, o.seconds, o.frequency * 10);
+    std::printf("dde_soak: %d clients in %d processes, 4 hot links each, %d s, a tick every %d ms, server %s\n",
+                o.clients, o.processes, o.seconds, o.frequency * 10, display.empty() ? "offscreen" : "on Xvfb");
     std::printf("requests   %ld (%.0f a second), %ld failed\n", requests, static_cast<double>(requests) / o.seconds,
                 failures);
     std::printf("advises    per link and item, fewest to most:");
