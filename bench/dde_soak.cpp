@@ -1,10 +1,11 @@
 // The DDE server under load: the real program on a running timer, on a session bus of
 // its own, and many clients (in a few processes) that each hold hot links on Total,
 // Time, Cost and AddIn and request the four figures in a loop for a while.
-//   dde_soak [--clients N] [--processes P] [--seconds S] [--frequency F] [--program PATH]
+//   dde_soak [--clients N] [--processes P] [--seconds S] [--frequency F]
+//            [--memory-ratio R] [--program PATH]
 // It fails when a call fails, a link misses updates that the others got, a figure is
 // older than two seconds or runs backwards, or the server's resident memory at the end
-// is more than a tenth above what it was once every link was up (the baseline).
+// is more than R (1.10) times what it was once every link was up (the baseline).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,7 +37,8 @@ struct Options {
     int clients = 200;
     int processes = 4;
     int seconds = 60;
-    int frequency = 10;  // hundredths of a second between ticks
+    int frequency = 10;         // hundredths of a second between ticks
+    double memoryRatio = 1.10;  // 0: memory is reported, not judged
     std::string program = KOBALTIX;
 };
 
@@ -289,6 +291,8 @@ Options Parse(int argc, char** argv) {
             o.seconds = std::atoi(argv[i + 1]);
         else if (flag == "--frequency")
             o.frequency = std::atoi(argv[i + 1]);
+        else if (flag == "--memory-ratio")
+            o.memoryRatio = std::atof(argv[i + 1]);
         else if (flag == "--program")
             o.program = argv[i + 1];
         else
@@ -423,7 +427,7 @@ int main(int argc, char** argv) {
         " ratio %.3f\n",
         baseline / 1024.0, peak / 1024.0, end / 1024.0, ratio);
     const bool pass = alive && failures == 0 && stale == 0 && early == 0 && backwards == 0 && empty == 0 && lost == 0 &&
-                      ratio <= 1.10;
+                      (o.memoryRatio == 0 || ratio <= o.memoryRatio);
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }
