@@ -4,7 +4,7 @@
 # Usage: bench/window.sh [BUILD_DIR]   (a build configured with -DKBX_BENCH=ON)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/bench}
+build=$(cd "${1:-$top/build/bench}" && pwd)
 kobaltix=$build/src/app/kobaltix
 bare=$build/bench/bare_window
 runs=${RUNS:-15}

@@ -5,29 +5,13 @@
 set -euo pipefail
 program=$1
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.sh"
 
 # The options need no display.
 "$program" --version | grep -qx 'Kobaltix 2.02' || fail "--version"
 "$program" --help | grep -q '^Usage: kobaltix' || fail "--help"
 
-work=$(mktemp -d)
-xvfb=""
-timer=""
-cleanup() {
-    [ -n "$timer" ] && kill "$timer" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_display
 
 # A stopped timer at the defaults, titled so that its window can be found.
 file="$work/job.KBX"
