@@ -23,10 +23,22 @@ static void FormatLogDate(LONG calendarTime, char* text, int size) {
                   MonthNames[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+// A task read from a file not written here may hold line breaks, which would split the
+// event's line in two; they go into the log as blanks.
+static void CopyTaskForLine(char* text, int size) {
+    int i = 0;
+    for (; i < size - 1 && Timer.Task[i]; i++) {
+        char c = Timer.Task[i];
+        text[i] = (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    text[i] = '\0';
+}
+
 int LogEvent(LPCSTR event) {
     char elapsed[ELAPSED_TEXT_SIZE];
     char total[MONEY_TEXT_SIZE];
     char date[LOG_DATE_SIZE];
+    char task[sizeof Timer.Task];
     char line[LOG_LINE_SIZE];
 
     if (Timer.LoggingOn == 0) return 0;
@@ -34,6 +46,7 @@ int LogEvent(LPCSTR event) {
     FormatElapsed(seconds, elapsed, sizeof elapsed);
     FormatLogTotal(total, sizeof total, TotalCharge(seconds));
     FormatLogDate(GetCalendarTime(), date, sizeof date);
-    std::snprintf(line, sizeof line, "%s\t%19.19s\t%s\t$%s\t%s\r\n", event, date, elapsed, total, Timer.Task);
+    CopyTaskForLine(task, sizeof task);
+    std::snprintf(line, sizeof line, "%s\t%19.19s\t%s\t$%s\t%s\r\n", event, date, elapsed, total, task);
     return AppendLogLine(line);
 }

@@ -130,6 +130,15 @@ UINT Start(const Program& program, const std::vector<std::string>& argv) {
     return kStarted;
 }
 
+// A path that begins with "-" or "+" would reach the editor as an option or a command,
+// and one with a "name:" before its first slash as an address ("https://..."); as
+// "./path" it is the same file and nothing else.
+std::string AsFileArgument(const std::string& path) {
+    const size_t colon = path.find(':');
+    const bool address = colon != std::string::npos && colon < path.find('/');
+    return path.front() == '-' || path.front() == '+' || address ? "./" + path : path;
+}
+
 bool IsProgram(std::string_view word, const char* name, const char* withExtension) {
     const std::string w(word);
     return strcasecmp(w.c_str(), name) == 0 || strcasecmp(w.c_str(), withExtension) == 0;
@@ -154,8 +163,7 @@ UINT WinExec(LPCSTR commandLine, UINT) {
                                                          "pluma", "xed", "leafpad", "featherpad", "xdg-open"});
         if (!editor) return kFileNotFound;
         if (argument.empty()) return Start(*editor, {editor->name});
-        // A path that begins with "-" would reach the editor as an option.
-        return Start(*editor, {editor->name, argument.front() == '-' ? "./" + argument : argument});
+        return Start(*editor, {editor->name, AsFileArgument(argument)});
     }
     return kFileNotFound;
 }

@@ -7,11 +7,15 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <climits>
 
 #include "ddeml/transport.h"
 #include "kernel/strings.h"
@@ -48,6 +52,7 @@ namespace {
 const QString kPath = QStringLiteral("/org/kobaltix/DDE");
 const QString kInterface = QStringLiteral("org.kobaltix.DDE");
 const QString kErrorPrefix = QStringLiteral("org.kobaltix.DDE.Error.");
+constexpr int kDeadlineMargin = 1000;  // milliseconds past a call's timeout
 
 void RegisterTypes() {
     static bool done = false;
@@ -444,13 +449,29 @@ public:
 
 private:
     // A reply whose arguments are not what the interface promises counts as a failure.
+    // The wait goes through a watcher, not the toolkit's blocking call: that one can miss
+    // a reply that comes back at once and then waits for ever, its timeout long gone.
     QDBusMessage Call(const std::string& destination, const char* member, const QList<QVariant>& args, int timeout,
                       const char* replySignature) {
         std::shared_ptr<ClientState> state = state_;  // this may be gone when the wait ends
         QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(destination), kPath, kInterface,
                                                            QLatin1String(member));
         call.setArguments(args);
-        QDBusMessage reply = state->connection.call(call, QDBus::BlockWithGui, timeout);
+        QDBusPendingCall pending = state->connection.asyncCall(call, timeout);
+        if (!pending.isFinished()) {
+            QEventLoop loop;
+            QDBusPendingCallWatcher watcher(pending);
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+            QTimer deadline;  // the bus's own timeout ends the wait first
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+            if (timeout >= 0 && timeout < INT_MAX - kDeadlineMargin) deadline.start(timeout + kDeadlineMargin);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        QDBusMessage reply = pending.isFinished()
+                                 ? pending.reply()
+                                 : call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+                                                         QStringLiteral("no reply in time"));
         if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() != QLatin1String(replySignature))
             return call.createErrorReply(QStringLiteral("org.kobaltix.DDE.Error.Failed"),
                                          QStringLiteral("unexpected reply from the server"));

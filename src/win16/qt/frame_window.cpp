@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cctype>
 
 #include "gdi/dc.h"
@@ -156,9 +157,15 @@ void FrameWindow::Show(int cmdShow) {
 bool FrameWindow::IsMinimized() const { return frame_ && frame_->isMinimized(); }
 bool FrameWindow::IsMaximized() const { return frame_ && frame_->isMaximized(); }
 
+// A top-level window grows no larger than the desktop and its frame, as the window
+// system's largest tracking size allows: a rectangle from a damaged file would
+// otherwise ask for gigabytes of backing store.
 void FrameWindow::Move(int x, int y, int width, int height, bool) {
     if (!frame_) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    width = std::min(width, desktop.width() + (outer.width() - inner.width()));
+    height = std::min(height, desktop.height() + (outer.height() - inner.height()));
     frame_->move(x, y);
     frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
                    std::max(height - (outer.height() - inner.height()), 1));

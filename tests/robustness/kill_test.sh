@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The built program on a real X server, killed with SIGKILL at random moments while
+# Alt+T starts and stops it (each start and stop saves): after every kill the timer
+# file is a whole record that a save could have written.
+#   kill_test.sh PROGRAM [KILLS] [SEED]
+set -euo pipefail
+program=$1
+kills=${2:-30}
+seed=${3:-$$}
+RANDOM=$seed
+
+fail() {
+    echo "FAIL (seed $seed, kill $round): $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+xvfb=""
+timer=""
+round=0
+cleanup() {
+    [ -n "$timer" ] && kill -9 "$timer" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+# A stopped timer at 60.00 an hour with 2.50 added and 100 seconds counted, placed
+# on the screen, titled so that its window can be found.
+file="$work/job.KBX"
+{
+    printf '\x64\x00\x00\x00'                          # Frequency 100
+    printf '\x00\x00\x00\x00\x00\x00\x4e\x40'          # HourlyRate 60.0
+    head -c 8 /dev/zero                                # InitialValue 0.0
+    head -c 4 /dev/zero                                # StartTime
+    printf '\x64\x00\x00\x00'                          # Elapsed 100
+    printf '\x00\x00\x00\x00\x00\x00\x04\x40'          # AddIn 2.5
+    head -c 4 /dev/zero                                # Running 0
+    printf '\x32\x00\x00\x00\x32\x00\x00\x00\x2c\x01\x00\x00\x96\x00\x00\x00'  # 50,50 300x150
+    printf '\x01\x00\x00\x00'                          # ShowCommand 1
+    head -c 16 /dev/zero                               # LoggingOn .. CopySelection
+    printf 'Kill test'
+    head -c 571 /dev/zero                              # the rest of Title, LogFileName, Task
+} >"$file"
+[ "$(stat -c %s "$file")" = 656 ] || fail "the test's own record is not 656 bytes"
+cp "$file" "$work/initial.KBX"
+
+field() { od -An -t"$2" -j"$1" -N"${3:-4}" "$file" | tr -d ' '; }
+# The bytes a save may change: StartTime, Elapsed, Running, the placement, ShowCommand
+# and AlwaysOnTop. Everything else stays as the test wrote it.
+fixed() { { head -c 20 "$1"; tail -c +29 "$1" | head -c 8; tail -c +61 "$1" | head -c 4; tail -c +69 "$1"; } | od -An -tx1; }
+expected_fixed=$(fixed "$work/initial.KBX")
+
+began=$(date +%s)
+last_elapsed=100
+declare -A seen=()
+check_file() {
+    local size now running start elapsed
+    size=$(stat -c %s "$file")
+    [ "$size" = 656 ] || fail "the timer file holds $size bytes"
+    [ "$(fixed "$file")" = "$expected_fixed" ] || fail "bytes a save never changes have changed"
+    now=$(date +%s)
+    running=$(field 36 d4)
+    start=$(field 20 d4)
+    elapsed=$(field 24 d4)
+    case "$running" in
+        0) [ "$start" = 0 ] || { [ "$start" -ge "$began" ] && [ "$start" -le "$now" ]; } ||
+            fail "stopped with StartTime $start" ;;
+        1) [ "$start" -ge "$began" ] && [ "$start" -le "$now" ] || fail "running since $start, test began $began" ;;
+        *) fail "Running holds $running" ;;
+    esac
+    # Each stop adds what ran since its start, and nothing else adds to it.
+    [ "$elapsed" -ge "$last_elapsed" ] || fail "Elapsed went back from $last_elapsed to $elapsed"
+    [ "$elapsed" -le $((100 + now - began + 1)) ] || fail "Elapsed $elapsed is more than has passed"
+    last_elapsed=$elapsed
+    seen["Running $running"]=$((${seen["Running $running"]:-0} + 1))
+}
+
+replaced=0
+for round in $(seq "$kills"); do
+    before=$(stat -c %i "$file")
+    "$program" "$file" >>"$work/out.log" 2>&1 &
+    timer=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kill test$' | head -n1) ||
+        fail "the timer window did not appear"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    # Up to four toggles, then the kill somewhere from at once to 0.3 s later, so that
+    # some land in the middle of a save.
+    for _ in $(seq $((RANDOM % 4 + 1))); do
+        xdotool key --clearmodifiers alt+t
+        sleep "0.0$((RANDOM % 10))"
+    done
+    sleep "0.$((RANDOM % 4))$((RANDOM % 10))"
+    kill -9 "$timer"
+    wait "$timer" 2>/dev/null || true
+    timer=""
+    check_file
+    [ "$(stat -c %i "$file")" != "$before" ] && replaced=$((replaced + 1))
+done
+
+leftovers=$(find "$work" -maxdepth 1 -name '.job.KBX.*' | wc -l)
+summary=""
+for state in "${!seen[@]}"; do summary+="$state: ${seen[$state]} kills; "; done
+echo "PASS: $kills kills (seed $seed), $replaced after a save. ${summary}Elapsed $last_elapsed s; temporary files left by kills: $leftovers"
