@@ -277,11 +277,11 @@ class FontTest : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(FontTest, PositiveHeightIsTheCharacterCellOfArialAsLiberationSans) {
     const FontCase c = GetParam();
-    win16::FontSpec spec;
-    spec.height = c.height;
-    spec.weight = c.weight;
-    spec.face = "Arial";
-    const QFont font = win16::qt::RealizeFont(&spec);
+    win16::FontSpec request;
+    request.height = c.height;
+    request.weight = c.weight;
+    request.face = "Arial";
+    const QFont font = win16::qt::RealizeFont(&request);
     // The nearest whole pixel size of the face: within half a pixel of its em.
     EXPECT_NEAR(QFontMetricsF(font).height(), c.height, 0.6);
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
@@ -293,9 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Heights, FontTest,
                                            FontCase{102, 700}));
 
 TEST(FontDefault, HeightZeroTakesTheDefaultSize) {
-    win16::FontSpec spec;
-    spec.face = "Arial";
-    const QFont font = win16::qt::RealizeFont(&spec);
+    win16::FontSpec request;
+    request.face = "Arial";
+    const QFont font = win16::qt::RealizeFont(&request);
     EXPECT_GT(QFontMetrics(font).height(), 5);
 }
 

@@ -26,9 +26,9 @@ constexpr uintptr_t kLastColourBrush = 32;
 
 HFONT DefaultFont() {
     static const HFONT font = [] {
-        FontSpec spec;
-        spec.weight = FW_NORMAL;
-        return Add(Win16GdiObject{Win16GdiObject::Kind::Font, spec, 0});
+        FontSpec normal;
+        normal.weight = FW_NORMAL;
+        return Add(Win16GdiObject{Win16GdiObject::Kind::Font, normal, 0});
     }();
     return font;
 }
@@ -52,15 +52,15 @@ using namespace win16;
 
 HFONT CreateFont(int height, int width, int, int, int weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE, BYTE,
                  BYTE, BYTE, BYTE, LPCSTR face) {
-    FontSpec spec;
-    spec.height = height;
-    spec.width = width;
-    spec.weight = weight;
-    spec.italic = italic != 0;
-    spec.underline = underline != 0;
-    spec.strikeOut = strikeOut != 0;
-    spec.face = face ? face : "";
-    return Add(Win16GdiObject{Win16GdiObject::Kind::Font, spec, 0});
+    FontSpec font;
+    font.height = height;
+    font.width = width;
+    font.weight = weight;
+    font.italic = italic != 0;
+    font.underline = underline != 0;
+    font.strikeOut = strikeOut != 0;
+    font.face = face ? face : "";
+    return Add(Win16GdiObject{Win16GdiObject::Kind::Font, font, 0});
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {

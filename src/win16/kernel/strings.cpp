@@ -106,12 +106,12 @@ char32_t FoldCase(char32_t c) {
 }
 
 template <typename T>
-void AppendFormatted(std::string& out, const std::string& spec, T value) {
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void AppendFormatted(std::string& out, const std::string& conversion, T value) {
+    const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (n <= 0) return;
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(n) + 1);
-    std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, spec.c_str(), value);
+    std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, conversion.c_str(), value);
     out.resize(at + static_cast<size_t>(n));
 }
 
@@ -195,7 +195,7 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
             ++p;
             while (*p >= '0' && *p <= '9') ++p;
         }
-        std::string spec(start, p);
+        std::string conversion(start, p);
         if (*p == 'l' || *p == 'h') ++p;
         const char type = *p;
         if (!type || !std::strchr("diuxXcs", type)) {
@@ -203,14 +203,14 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
             continue;
         }
         ++p;
-        spec += type;
+        conversion += type;
         if (type == 's') {
             const char* s = va_arg(args, const char*);
-            win16::AppendFormatted(out, spec, s ? s : "(null)");
+            win16::AppendFormatted(out, conversion, s ? s : "(null)");
         } else if (type == 'd' || type == 'i' || type == 'c') {
-            win16::AppendFormatted(out, spec, va_arg(args, int));
+            win16::AppendFormatted(out, conversion, va_arg(args, int));
         } else {
-            win16::AppendFormatted(out, spec, va_arg(args, unsigned));
+            win16::AppendFormatted(out, conversion, va_arg(args, unsigned));
         }
         if (out.size() >= win16::kWsprintfLimit) break;
     }

@@ -24,23 +24,24 @@ int PixelSizeForCell(QFont font, int cell) {
 
 }  // namespace
 
-QFont RealizeFont(const FontSpec* spec) {
+QFont RealizeFont(const FontSpec* request) {
     EnsureApplication();
     QFont font = QApplication::font();
     using Key = std::tuple<int, int, bool, bool, bool, std::string>;
     static std::map<Key, QFont> cache;
-    const Key key = spec ? Key{spec->height, spec->weight, spec->italic, spec->underline, spec->strikeOut, spec->face}
-                         : Key{0, 0, false, false, false, {}};
+    const Key key = request ? Key{request->height,    request->weight,    request->italic,
+                                  request->underline, request->strikeOut, request->face}
+                            : Key{0, 0, false, false, false, {}};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
-    if (spec) {
-        if (!spec->face.empty()) font.setFamilies({QString::fromStdString(spec->face)});
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(spec->weight > 0 ? spec->weight : 400, 1, 1000)));
-        font.setItalic(spec->italic);
-        font.setUnderline(spec->underline);
-        font.setStrikeOut(spec->strikeOut);
+    if (request) {
+        if (!request->face.empty()) font.setFamilies({QString::fromStdString(request->face)});
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(request->weight > 0 ? request->weight : 400, 1, 1000)));
+        font.setItalic(request->italic);
+        font.setUnderline(request->underline);
+        font.setStrikeOut(request->strikeOut);
     }
-    const int height = spec ? spec->height : 0;
+    const int height = request ? request->height : 0;
     if (height > 0)
         font.setPixelSize(PixelSizeForCell(font, height));
     else if (height < 0)

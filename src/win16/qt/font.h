@@ -9,6 +9,6 @@ namespace win16::qt {
 
 // A positive height is the character cell (ascent and descent, internal leading
 // included) in pixels, a negative one the character height, 0 the default size.
-QFont RealizeFont(const FontSpec* spec);
+QFont RealizeFont(const FontSpec* request);
 
 }  // namespace win16::qt
