@@ -218,6 +218,17 @@ class OtherServer : public Client {
 protected:
     OtherServer() : peer(PeerProgram(), {"serve", QString::fromStdString(server.serviceText), "Sheet1", "from afar"}) {}
     void SetUp() override { ASSERT_TRUE(peer.WaitForOutput("ready")) << peer.Errors(); }
+    // Connects to every server of Sheet1 and returns the conversation with the peer's.
+    HCONV ConnectToPeer(HCONVLIST& list) {
+        list = DdeConnectList(client.instance, client.String(server.serviceText), client.String("Sheet1"), 0, nullptr);
+        HCONV afar = 0;
+        for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv)) {
+            HDDEDATA data = Transact(conv, XTYP_REQUEST, "Total");
+            if (DataText(data) == "from afar") afar = conv;
+            DdeFreeDataHandle(data);
+        }
+        return afar;
+    }
     Process peer;
 };
 
@@ -249,14 +260,8 @@ TEST_F(OtherServer, ServersOfOneServiceStandSideBySide) {
 }
 
 TEST_F(OtherServer, AServerThatGoesDisconnectsItsClients) {
-    HCONVLIST list =
-        DdeConnectList(client.instance, client.String(server.serviceText), client.String("Sheet1"), 0, nullptr);
-    HCONV afar = 0;
-    for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv)) {
-        HDDEDATA data = Transact(conv, XTYP_REQUEST, "Total");
-        if (DataText(data) == "from afar") afar = conv;
-        DdeFreeDataHandle(data);
-    }
+    HCONVLIST list = 0;
+    const HCONV afar = ConnectToPeer(list);
     ASSERT_NE(afar, 0u);
     ASSERT_TRUE(Transact(afar, XTYP_ADVSTART, "Total"));
     peer.Write("advise Total");
@@ -281,14 +286,8 @@ TEST_F(OtherServer, AServerEndingItsInstanceDisconnectsItsClients) {
 }
 
 TEST_F(OtherServer, AServerThatDoesNotAnswerTimesOut) {
-    HCONVLIST list =
-        DdeConnectList(client.instance, client.String(server.serviceText), client.String("Sheet1"), 0, nullptr);
-    HCONV afar = 0;
-    for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv)) {
-        HDDEDATA data = Transact(conv, XTYP_REQUEST, "Total");
-        if (DataText(data) == "from afar") afar = conv;
-        DdeFreeDataHandle(data);
-    }
+    HCONVLIST list = 0;
+    const HCONV afar = ConnectToPeer(list);
     ASSERT_NE(afar, 0u);
     peer.Signal(SIGSTOP);
     struct Case {
