@@ -366,8 +366,8 @@ TEST_F(Server, AClientKilledMidLinkIsDisconnected) {
 TEST_F(Server, NamesAndDataOverTheLimitsAreRefusedUnseen) {
     BusClient client;
     qulonglong conv = client.Connect(name, "Sheet1");
-    const QString atLimit(255, 'n'), overLimit(256, 'n');
-    const QString twoByteOver = QString(128, QChar(0xE4));  // 128 characters, 256 bytes
+    const QString atLimit(1024, 'n'), overLimit(1025, 'n');
+    const QString twoByteOver = QString(513, QChar(0xE4));  // 513 characters, 1026 bytes
     const QByteArray dataAtLimit(64 * 1024, 'd'), dataOver(64 * 1024 + 1, 'd');
     struct Case {
         const char* member;
