@@ -107,6 +107,46 @@ TEST_F(LogLineTest, ALongTaskIsWrittenWhole) {
     EXPECT_EQ(Contents(), "Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t" + task + "\r\n");
 }
 
+// Whatever a task holds, an event is one line of five fields: every control (TAB too),
+// and the line and paragraph separators, are written as one blank each.
+TEST_F(LogLineTest, ControlsInTheTaskBecomeBlanks) {
+    struct Case {
+        const char* what;
+        const char* task;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"line breaks", "a\rb\nc\r\nd", "a b c  d"},
+        {"tab, vertical tab, form feed", "a\tb\vc\fd", "a b c d"},
+        {"escape sequence, backspace, delete", "ok\x1b[2K\x1b]0;title\x07\b\x7f!", "ok [2K ]0;title   !"},
+        {"file and record separators", "a\x1c\x1d\x1e\x1f" "b", "a    b"},
+        {"C1 controls: NEL and CSI", "a\xc2\x85" "b\xc2\x9b" "c\xc2\x80", "a b c "},
+        {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", "a b c"},
+        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac", "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac"},
+        {"Windows-1252 keeps its characters, not its holes", "caf\xe9\x85\x80\x81\x8d\x8f\x90\x9d\x0b",
+         "caf\xe9\x85\x80      "},
+    };
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        lstrcpy(Timer.Task, c.task);
+        LogEvent("Start");
+        EXPECT_EQ(Contents(), std::string("Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t") + c.logged + "\r\n");
+    }
+}
+
+// The longest task made of two-byte controls still ends in its last character.
+TEST_F(LogLineTest, ATaskOfControlsIsWrittenWhole) {
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    std::string task;
+    while (task.size() + 2 < sizeof Timer.Task) task += "\xc2\x85";
+    task += "z";
+    lstrcpy(Timer.Task, task.c_str());
+    LogEvent("Start");
+    EXPECT_EQ(Contents(), "Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t" + std::string(99, ' ') + "z\r\n");
+}
+
 TEST_F(LogLineTest, TheFirstEventCreatesTheFileAndLaterOnesAppend) {
     automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
     ASSERT_FALSE(std::filesystem::exists(path));
