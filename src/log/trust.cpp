@@ -52,23 +52,28 @@ BOOL IsTrustedLogPath(LPCSTR path) {
     return ListedInTrustFile(full);
 }
 
-// The list as it stands, with the path added at its end. A list that cannot be read
-// is begun afresh.
+// The list as it stands, with the path added at its end. What cannot be read of the
+// list is left out.
 static void AddToTrustFile(const char* full) {
     char name[TRUSTED_PATH_SIZE];
     if (!GetTrustFileName(name, sizeof name)) return;
-    long size = 0;
-    std::FILE* file = std::fopen(name, "r");
-    if (file && (std::fseek(file, 0, SEEK_END) != 0 || (size = std::ftell(file)) < 0 || std::fseek(file, 0, SEEK_SET) != 0))
-        size = 0;
     size_t length = std::strlen(full);
-    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + length + 2));
-    if (!text) {
-        if (file) std::fclose(file);
-        return;
+    size_t count = 0, size = length + 2;
+    char* text = static_cast<char*>(std::malloc(size));
+    std::FILE* file = std::fopen(name, "r");
+    while (text && file) {
+        if (count + length + 2 >= size) {
+            char* larger = static_cast<char*>(std::realloc(text, size * 2));
+            if (!larger) break;
+            text = larger;
+            size *= 2;
+        }
+        size_t n = std::fread(text + count, 1, size - count - length - 2, file);
+        if (n == 0) break;
+        count += n;
     }
-    size_t count = file ? std::fread(text, 1, static_cast<size_t>(size), file) : 0;
     if (file) std::fclose(file);
+    if (!text) return;
     if (count > 0 && text[count - 1] != '\n') text[count++] = '\n';
     std::memcpy(text + count, full, length);
     count += length;

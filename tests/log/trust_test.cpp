@@ -105,10 +105,14 @@ TEST_F(LogTrustTest, AnUntrustedLogPathIsAskedAboutOnce) {
 TEST_F(LogTrustTest, YesRemembersTheFullPathForThisUserAlone) {
     const std::filesystem::path sub = dir / "sub";
     std::filesystem::create_directories(sub);
+    // What the list held stays, a last line without its line end too.
+    const std::string earlier = "/elsewhere/a.log\n" + std::string(5000, 'x') + "\n/elsewhere/b.log";
+    std::filesystem::create_directories(ConfigFolder() + "/kobaltix");
+    Write(TrustFile(), earlier);
     automation::AnswerMessageBoxes({IDYES});
     LoadForeign((sub / ".." / "victim").string(), 1, 0);
     ConfirmLogPath(MainWindow);
-    EXPECT_EQ(Read(TrustFile()), victim + "\n");
+    EXPECT_EQ(Read(TrustFile()), earlier + "\n" + victim + "\n");
     struct stat st;
     ASSERT_EQ(stat(TrustFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
