@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -119,12 +120,14 @@ TEST_F(LogLineTest, ControlsInTheTaskBecomeBlanks) {
         {"line breaks", "a\rb\nc\r\nd", "a b c  d"},
         {"tab, vertical tab, form feed", "a\tb\vc\fd", "a b c d"},
         {"escape sequence, backspace, delete", "ok\x1b[2K\x1b]0;title\x07\b\x7f!", "ok [2K ]0;title   !"},
-        {"file and record separators", "a\x1c\x1d\x1e\x1f" "b", "a    b"},
-        {"C1 controls: NEL and CSI", "a\xc2\x85" "b\xc2\x9b" "c\xc2\x80", "a b c "},
-        {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", "a b c"},
-        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac", "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac"},
+        {"file and record separators", "g\x1c\x1d\x1e\x1fh", "g    h"},
+        {"C1 controls: NEL and CSI", "g\xc2\x85h\xc2\x9bi\xc2\x80", "g h i "},
+        {"line and paragraph separators", "g\xe2\x80\xa8h\xe2\x80\xa9i", "g h i"},
+        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac",
+         "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac"},
         {"Windows-1252 keeps its characters, not its holes", "caf\xe9\x85\x80\x81\x8d\x8f\x90\x9d\x0b",
          "caf\xe9\x85\x80      "},
+        {"a separator among bytes that are not UTF-8", "\xe9\xe2\x80\xa8x\xc2\x85", "\xe9 x "},
     };
     automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
     for (const Case& c : cases) {
@@ -133,6 +136,25 @@ TEST_F(LogLineTest, ControlsInTheTaskBecomeBlanks) {
         lstrcpy(Timer.Task, c.task);
         LogEvent("Start");
         EXPECT_EQ(Contents(), std::string("Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t") + c.logged + "\r\n");
+    }
+
+    // A common reader, decoding as UTF-8 or as Windows-1252, sees one line of five
+    // fields for each event.
+    std::filesystem::remove(path);
+    for (const Case& c : cases) {
+        lstrcpy(Timer.Task, c.task);
+        LogEvent("Start");
+    }
+    for (const char* encoding : {"utf-8", "cp1252"}) {
+        const std::string command = std::string("python3 -c 'import sys; lines = open(sys.argv[1], encoding=\"") +
+                                    encoding + "\", errors=\"replace\", newline=\"\").read().splitlines(); " +
+                                    "print(len(lines), set(len(l.split(\"\\t\")) for l in lines))' " + path;
+        std::FILE* reader = popen(command.c_str(), "r");
+        ASSERT_NE(reader, nullptr);
+        char answer[64] = "";
+        const bool read = std::fgets(answer, sizeof answer, reader) != nullptr;
+        if (pclose(reader) != 0 && !read) GTEST_SKIP() << "no python3";
+        EXPECT_EQ(std::string(answer), std::to_string(std::size(cases)) + " {5}\n") << encoding;
     }
 }
 
