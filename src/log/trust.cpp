@@ -87,7 +87,9 @@ static void TrustFullPath(LPCSTR path) {
     if (!GetFullFilePath(path, full, sizeof full)) return;
     std::strcpy(SessionTrusted[NextSessionTrusted], full);
     NextSessionTrusted = (NextSessionTrusted + 1) % SESSION_TRUSTED;
-    if (!ListedInTrustFile(full)) AddToTrustFile(full);
+    // A line break would add a path of its own to the list: such a path is trusted for
+    // this run only.
+    if (!std::strchr(full, '\n') && !ListedInTrustFile(full)) AddToTrustFile(full);
 }
 
 // A path that is a link now is trusted with the file it leads to.

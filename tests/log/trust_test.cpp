@@ -122,6 +122,19 @@ TEST_F(LogTrustTest, YesRemembersTheFullPathForThisUserAlone) {
     EXPECT_FALSE(IsTrustedLogPath((dir / "other").string().c_str()));
 }
 
+// A path with a line break in it cannot slip a second path into the list.
+TEST_F(LogTrustTest, APathWithALineBreakIsTrustedForThisRunOnly) {
+    // Folders that others may make in a shared one.
+    std::filesystem::create_directories(dir.string() + "/x\n" + dir.string());
+    const std::string forged = dir.string() + "/x\n" + victim;
+    automation::AnswerMessageBoxes({IDYES});
+    LoadForeign(forged, 1, 0);
+    ConfirmLogPath(MainWindow);
+    EXPECT_TRUE(IsTrustedLogPath(forged.c_str()));
+    EXPECT_FALSE(IsTrustedLogPath(victim.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(TrustFile()));
+}
+
 TEST_F(LogTrustTest, ADamagedOrUnwritableListIsNeverFatal) {
     struct Case {
         const char* what;
