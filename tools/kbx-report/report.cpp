@@ -43,7 +43,8 @@ Mark Collector::MarkOf(const DatedLine& d) const {
 void Collector::Session(const DatedLine& start, std::int64_t seconds, std::int64_t cents) {
     if (!InRange(start.date)) return;
     Totals session{1, seconds, cents};
-    report_.rows[{PeriodOf(start.date, options_.by), ToUtf8(start.line.task)}].Add(session);
+    if (start.date != lastDate_) lastDate_ = start.date, lastPeriod_ = PeriodOf(start.date, options_.by);
+    report_.rows[{lastPeriod_, ToUtf8(start.line.task)}].Add(session);
     report_.total.Add(session);
 }
 

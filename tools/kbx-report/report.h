@@ -63,6 +63,9 @@ private:
 
     const Options& options_;
     LogReport& report_;
+    // Sessions come a day at a time: the day's period is worked out once.
+    Date lastDate_{0, 0, 0};
+    std::string lastPeriod_;
     std::vector<std::pair<long, std::string>> warnings_;
 };
 
