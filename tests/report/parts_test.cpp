@@ -139,6 +139,7 @@ TEST(TaskText, Utf8StaysAndOtherBytesAreWindows1252) {
     EXPECT_EQ(ToUtf8("\xC3"), "\xC3\x83");      // a UTF-8 start cut short
     EXPECT_EQ(ToUtf8("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xE2\x82\xAC");  // a surrogate is not UTF-8
     EXPECT_EQ(Printable("a\x1B[2Jb\tc"), "a [2Jb c");
+    EXPECT_EQ(Printable("a\xC2\x9B" "2Jb \xC2\xA0"), "a 2Jb \xC2\xA0");  // CSI as one character
     EXPECT_EQ(Width("Caf\xC3\xA9"), 4u);
 }
 

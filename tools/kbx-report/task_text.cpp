@@ -70,9 +70,19 @@ std::string ToUtf8(std::string_view bytes) {
 }
 
 std::string Printable(std::string_view utf8) {
-    std::string out(utf8);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+            out += ' ';  // U+0080 to U+009F: a terminal may take them for controls too
+            ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
     return out;
 }
 

@@ -10,7 +10,7 @@ namespace report {
 // the timer writes.
 std::string ToUtf8(std::string_view bytes);
 
-// A UTF-8 text fit for a terminal: control characters become blanks.
+// A UTF-8 text fit for a terminal: control characters, C0 and C1, become blanks.
 std::string Printable(std::string_view utf8);
 
 // The count of characters of a UTF-8 text, for aligning columns.
