@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,7 +12,9 @@ constexpr std::size_t kChunk = 1024 * 1024;
 }
 
 LineReader::LineReader(int fd, off_t size, bool backwards)
-    : fd_(fd), backwards_(backwards), content_(size), data_(kChunk + kMaxLine + 1) {
+    // A small log needs no more room than its own size.
+    : fd_(fd), backwards_(backwards), content_(size),
+      data_(static_cast<std::size_t>(std::min<off_t>(size, kChunk + kMaxLine)) + 1) {
     char last = 0;
     if (size == 0) {
         done_ = true;
