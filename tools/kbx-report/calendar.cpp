@@ -45,6 +45,8 @@ std::string WeekText(Date date) {
     return Format("%04d-W%02u", static_cast<int>(t.year()), week);
 }
 
+bool IsRealDate(Date date) { return Ymd(date).ok(); }
+
 bool ParseDayText(std::string_view text, Date& date) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     int parts[3] = {0, 0, 0};
@@ -55,7 +57,7 @@ bool ParseDayText(std::string_view text, Date& date) {
             parts[i] = parts[i] * 10 + (text[k] - '0');
         }
     date = {parts[0], static_cast<unsigned>(parts[1]), static_cast<unsigned>(parts[2])};
-    return parts[0] >= 1 && Ymd(date).ok();
+    return parts[0] >= 1 && IsRealDate(date);
 }
 
 }  // namespace report

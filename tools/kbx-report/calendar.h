@@ -21,6 +21,8 @@ std::string DayText(Date date);    // 2026-12-20
 std::string WeekText(Date date);   // 2026-W51, the ISO week
 std::string MonthText(Date date);  // 2026-12
 
+bool IsRealDate(Date date);  // no February 29 of a common year, no month 13
+
 // YYYY-MM-DD, a real date.
 bool ParseDayText(std::string_view text, Date& date);
 

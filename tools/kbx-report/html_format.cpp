@@ -10,7 +10,7 @@
 namespace report {
 namespace {
 
-// Distinct in colour and in grey, so a chart printed without colour still reads.
+// Distinct colours; the parts of a bar are edged in white, so they stay apart in a grey print.
 constexpr const char* kColours[] = {"#1f5fa8", "#e08a1e", "#2f9e5b", "#c23b3b", "#7b5ab6",
                                     "#8c5a3c", "#d65fa6", "#6b6b6b", "#a6a61f", "#1fa6b8"};
 
@@ -141,7 +141,7 @@ const char kStyle[] =
     "h1{font-size:1.4em}h2{font-size:1.1em;margin-top:2em;word-break:break-all}"
     "table{border-collapse:collapse;margin:1em 0}th,td{padding:.2em .8em;border-bottom:1px solid #ccc;text-align:left}"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}tfoot th{border-top:2px solid #111}"
-    ".chart{max-width:100%;height:auto;display:block}.grid{stroke:#ddd;stroke-width:1}"
+    ".chart{max-width:100%;height:auto;display:block}.grid{stroke:#ddd;stroke-width:1}.bar{stroke:#fff;stroke-width:1}"
     ".axisline{stroke:#111;stroke-width:1}.axis,.label{font-size:11px;fill:#333}"
     ".legend{list-style:none;padding:0;display:flex;flex-wrap:wrap;gap:.4em 1.2em;font-size:.9em}"
     ".swatch{display:inline-block;width:.9em;height:.9em;margin-right:.4em;vertical-align:-.1em;border:1px solid #111}"

@@ -1,5 +1,7 @@
 // kbx-report: billable hours and amounts from activity logs.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

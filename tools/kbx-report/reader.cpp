@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "lines.h"
 #include "task_text.h"
@@ -83,25 +86,26 @@ bool ReadLog(const std::string& path, const Options& options, LogReport& report,
     LineReader backward(file.fd(), size, true);
     long number = count + 1;
     std::optional<Date> bound;  // the date of the line after this one
+    std::vector<std::pair<long, std::string>> undated;
     while (backward.Next(text, tooLong)) {
         --number;
         if (tooLong || !ParseLogLine(text, line, error)) continue;
         int year = 0;
         if (bound) {
             if (!InferYear(line.month, line.day, line.weekday, *bound, year)) {
-                Say(messages, path, number, "the weekday fits this date in none of the 28 years up to " + DayText(*bound));
+                undated.emplace_back(number, "the weekday fits this date in none of the 28 years up to " + DayText(*bound));
                 continue;
             }
         } else if (options.year) {
             year = *options.year;
-            if (Date check; !ParseDayText(DayText({year, line.month, line.day}), check)) {
-                Say(messages, path, number, "there is no such date in " + std::to_string(year));
+            if (!IsRealDate({year, line.month, line.day})) {
+                undated.emplace_back(number, "there is no such date in " + std::to_string(year));
                 continue;
             }
         } else if (Date changed = LocalDate(st.st_mtime);
                    !InferYear(line.month, line.day, line.weekday, changed, year)) {
-            Say(messages, path, number,
-                "the weekday fits this date in none of the 28 years up to the log's last change, " + DayText(changed));
+            undated.emplace_back(number, "the weekday fits this date in none of the 28 years up to the log's last change, " +
+                                             DayText(changed));
             continue;
         }
         bound = Date{year, line.month, line.day};
@@ -112,7 +116,11 @@ bool ReadLog(const std::string& path, const Options& options, LogReport& report,
         return false;
     }
     pairer.Finish();
-    for (const auto& [n, what] : collector.Finish()) Say(messages, path, n, what);
+    // What the pass backwards found, in the log's order.
+    std::vector<std::pair<long, std::string>> found = collector.Finish();
+    found.insert(found.end(), undated.begin(), undated.end());
+    std::sort(found.begin(), found.end());
+    for (const auto& [n, what] : found) Say(messages, path, n, what);
     return true;
 }
 

@@ -66,7 +66,6 @@ std::vector<std::pair<long, std::string>> Collector::Finish() {
     auto byLine = [](const Mark& a, const Mark& b) { return a.number < b.number; };
     std::sort(report_.open.begin(), report_.open.end(), byLine);
     std::sort(report_.resets.begin(), report_.resets.end(), byLine);
-    std::sort(warnings_.begin(), warnings_.end());
     return std::move(warnings_);
 }
 

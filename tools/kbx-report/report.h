@@ -46,15 +46,15 @@ struct LogReport {
 // The period a date falls in: a date, a week, a month, or none when grouped by task.
 std::string PeriodOf(Date date, Grouping by);
 
-// Adds the sessions of one log to its report, within the options' dates. Marks and
-// warnings are kept as they come and put in the log's order by Finish.
+// Adds the sessions of one log to its report, within the options' dates. Marks are kept
+// as they come, last first, and put in the log's order by Finish.
 class Collector : public SessionSink {
 public:
     Collector(const Options& options, LogReport& report) : options_(options), report_(report) {}
     void Session(const DatedLine& start, std::int64_t seconds, std::int64_t cents) override;
     void Open(const DatedLine& start) override;
     void Unpaired(const DatedLine& end) override;
-    // What the reader should warn about, by line number, in the log's order.
+    // What the reader should warn about, by line number, as found.
     std::vector<std::pair<long, std::string>> Finish();
 
 private:
