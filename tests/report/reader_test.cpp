@@ -107,6 +107,19 @@ TEST_F(Reader, AWeekdayThatFitsNoYearSkipsItsLine) {
     EXPECT_EQ(r.messages, log + ":1: the weekday fits this date in none of the 28 years up to 2108-02-29\n");
 }
 
+TEST_F(Reader, AYearGivenThatHasNoSuchDateSkipsTheLine) {
+    std::string log = Write("g.log",
+                            "Start\tTue Feb 28 09:00:00\t00:00:00\t$0.00\tx\n"
+                            "Stop\tWed Feb 29 10:00:00\t01:00:00\t$50.00\tx\n");
+    Options options;
+    options.year = 2023;
+    ReadResult r = ReadReport(log, options);
+    EXPECT_EQ(r.messages, log + ":1: Start with no Stop after it: the session is open and not counted\n" + log +
+                              ":2: there is no such date in 2023\n");
+    ASSERT_EQ(r.report.open.size(), 1u);
+    EXPECT_EQ(r.report.open[0].date, (Date{2023, 2, 28}));
+}
+
 TEST_F(Reader, FromAndToKeepTheSessionsStartedOnTheirDatesInclusive) {
     std::string lines;
     for (const char* day : {"Sat Feb 28", "Sun Mar 01", "Tue Mar 31", "Wed Apr 01"})
@@ -181,9 +194,12 @@ TEST_F(Reader, LongLinesAndLogsOfManyChunks) {
 }
 
 TEST_F(Reader, ALogThatCannotBeReadIsReported) {
+    ASSERT_EQ(mkfifo(Path("pipe.log").c_str(), 0600), 0);
     const std::pair<std::string, const char*> cases[] = {
         {Path("missing.log"), "No such file or directory"},
         {Path(""), "not a regular file"},
+        {Path("pipe.log"), "not a regular file"},  // refused at once, not waited on
+        {"/dev/zero", "not a regular file"},
     };
     for (const auto& [path, why] : cases) {
         ReadResult r = ReadReport(path);
