@@ -96,7 +96,8 @@ TEST_F(DialogTest, CloseBoxOnlyWithSystemMenu) {
 
 TEST_F(DialogTest, MissingTemplateOrControlClassGivesMinusOneAndShowsNothing) {
     bool ran = false;
-    EXPECT_EQ(Run("NOSUCH", [&](HWND) { ran = true; }), -1);
+    automation::OnNextDialog([&](HWND) { ran = true; });
+    EXPECT_EQ(Run("NOSUCH", nullptr), -1);
     EXPECT_FALSE(ran);  // the handler waits for the next dialog that does show
     EXPECT_EQ(Run("BROKEN", nullptr), -1);
     for (const Message& m : seen) EXPECT_NE(m.message, WM_INITDIALOG);
@@ -133,7 +134,8 @@ TEST_F(DialogTest, InitDialogFalseLeavesTheFocusToTheProcedure) {
 TEST_F(DialogTest, EndDialogDuringInitNeverShows) {
     onInit = [](HWND dialog) { EndDialog(dialog, 7); };
     bool ran = false;
-    EXPECT_EQ(Run("FORM", [&](HWND) { ran = true; }), 7);
+    automation::OnNextDialog([&](HWND) { ran = true; });
+    EXPECT_EQ(Run("FORM", nullptr), 7);
     EXPECT_FALSE(ran);
     onInit = nullptr;
     ignoreCancel = true;
