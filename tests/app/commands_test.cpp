@@ -213,7 +213,10 @@ TEST_F(Commands, SettingsCommandsMarkTheTimerEvenWhenCancelled) {
         SCOPED_TRACE(id);
         Modified = 0;
         automation::ClearPaints();
-        Command(id);  // no dialog handler: the dialog is cancelled
+        bool shown = false;
+        automation::OnNextDialog([&shown](HWND) { shown = true; });  // then cancelled
+        Command(id);
+        EXPECT_TRUE(shown);
         EXPECT_EQ(Modified, 1);
         if (id == IDM_RATE) {
             ASSERT_NE(LastPaint(), nullptr);
