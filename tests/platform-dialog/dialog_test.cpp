@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "fixture.h"
+#include "wait.h"
 #include "qt/widget_window.h"
 #include "user/dialog_layout.h"
 
@@ -269,11 +270,14 @@ TEST_F(DialogTest, MainWindowKeepsItsTicksAndPaintsDuringTheDialog) {
     Run("FORM", [&](HWND) {
         mainSeen.clear();
         InvalidateRect(main, nullptr, TRUE);
-        automation::ProcessEvents(200);
-        for (const Message& m : mainSeen) {
-            ticks += m.message == WM_TIMER && m.wParam == 104;
-            paints += m.message == WM_PAINT;
-        }
+        EXPECT_TRUE(WaitUntil([&] {
+            ticks = paints = 0;
+            for (const Message& m : mainSeen) {
+                ticks += m.message == WM_TIMER && m.wParam == 104;
+                paints += m.message == WM_PAINT;
+            }
+            return ticks >= 2 && paints >= 1;
+        }));
     });
     KillTimer(main, 104);
     EXPECT_GE(ticks, 2);
