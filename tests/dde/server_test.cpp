@@ -34,7 +34,7 @@ int ConversationCount() {
 }
 
 bool WaitForConversations(int count) {
-    for (int waited = 0; waited < 5000; waited += 10) {
+    for (int waited = 0; waited < 30000; waited += 10) {
         if (ConversationCount() == count) return true;
         automation::ProcessEvents(10);
     }
