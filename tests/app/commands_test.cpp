@@ -69,8 +69,7 @@ TEST_F(Commands, CopyKeysCopyWithoutMarkingTheTimer) {
     const Key keys[] = {
         {"Ctrl+C", [] { automation::PressKey(MainWindow, 'C', automation::kControl); }, 2.5, "  2.50"},
         {"Alt+C", [] { automation::TypeChar(MainWindow, 'c', automation::kAlt); }, 13.25, " 13.25"},
-        {"Ctrl+Insert", [] { automation::PressKey(MainWindow, VK_INSERT, automation::kControl); }, 1234.5,
-         "1234.50"},
+        {"Ctrl+Insert", [] { automation::PressKey(MainWindow, VK_INSERT, automation::kControl); }, 1234.5, "1234.50"},
     };
     Start("");
     for (const Key& key : keys) {

@@ -63,8 +63,8 @@ TEST(TimerRecordImage, IsLittleEndianWithUnalignedDoubles) {
 TEST(TimerRecordImage, RoundTripKeepsEveryByteIncludingGarbageAfterNul) {
     unsigned char image[TIMER_RECORD_SIZE];
     for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<unsigned char>(i * 37 + 11);
-    image[76 + 3] = 0;   // Title "xyz" then garbage
-    image[456 + 0] = 0;  // empty Task then garbage
+    image[76 + 3] = 0;                         // Title "xyz" then garbage
+    image[456 + 0] = 0;                        // empty Task then garbage
     image[155] = image[455] = image[655] = 0;  // texts end inside their fields, as a read makes them
     const std::string from = testing::TempDir() + "kbx-image-in.KBX", to = testing::TempDir() + "kbx-image-out.KBX";
     std::ofstream(from, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);

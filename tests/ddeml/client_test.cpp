@@ -168,9 +168,9 @@ TEST_F(Client, SignalsFromAnyoneButThePartnerAreIgnored) {
     stranger.Broadcast("Disconnected", {QVariant::fromValue(serverConv)});
     // The stranger's call returns once the bus has passed its signals on; the partner's
     // advise, sent after, is the marker that they have arrived.
-    EXPECT_NE(stranger.Connect(QString::fromStdString(win16::dde::ServiceBusName(server.serviceText, getpid())),
-                               "Sheet1"),
-              0u);
+    EXPECT_NE(
+        stranger.Connect(QString::fromStdString(win16::dde::ServiceBusName(server.serviceText, getpid())), "Sheet1"),
+        0u);
     PostAdvise("Sheet1", "Total");
     ASSERT_TRUE(WaitFor([&] { return !client.log.empty(); }));
     ASSERT_EQ(client.log.size(), 1u);

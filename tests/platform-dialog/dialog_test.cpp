@@ -9,9 +9,9 @@
 #include <QWidget>
 
 #include "fixture.h"
-#include "wait.h"
 #include "qt/widget_window.h"
 #include "user/dialog_layout.h"
+#include "wait.h"
 
 namespace {
 

@@ -46,8 +46,8 @@ protected:
     std::string Script(const std::string& name) {
         const std::string path = folder / name;
         const std::string args = folder / "args";
-        folder.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + args + ".part && /bin/mv " +
-                               args + ".part " + args + "\n");
+        folder.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + args +
+                               ".part && /bin/mv " + args + ".part " + args + "\n");
         chmod(path.c_str(), 0755);
         return path;
     }

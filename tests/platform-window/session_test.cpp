@@ -2,8 +2,8 @@
 #include <csignal>
 
 #include "fixture.h"
-#include "wait.h"
 #include "qt/session.h"
+#include "wait.h"
 
 namespace {
 
