@@ -38,6 +38,7 @@ void DeleteFonts(void);
 // Paint and tick (paint.cpp).
 void OnPaint(HWND hwnd);
 void OnTick(HWND hwnd);
+void InvalidateFigures(HWND hwnd);
 
 // Commands (commands.cpp) and the double-click on the add-in and task lines. Save As
 // answers SAVE_FAILED to its sender when the file could not be written.

@@ -37,8 +37,9 @@ void OnPaint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-// Only the running figures are redrawn, opaque over the old ones, without erasing.
-void OnTick(HWND hwnd) {
+// Only the running figures are redrawn, opaque over the old ones, without erasing:
+// they never grow shorter while the timer runs.
+void InvalidateFigures(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     int w = client.right, h = client.bottom;
@@ -47,7 +48,11 @@ void OnTick(HWND hwnd) {
     InvalidateRect(hwnd, &cost, FALSE);
     RECT total = {0, ScaleExtent(h, 0.525), ScaleExtent(w, 0.6), ScaleExtent(h, 0.7)};
     InvalidateRect(hwnd, &total, FALSE);
-    AdviseTimerItems();
     RECT time = {0, 0, w, ScaleExtent(h, 0.175)};
     InvalidateRect(hwnd, &time, FALSE);
+}
+
+void OnTick(HWND hwnd) {
+    InvalidateFigures(hwnd);
+    AdviseTimerItems();
 }

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The main window as a user sees it under a window manager (openbox on Xvfb): what it
+# shows after Stop and after File Open is what a fresh start of the saved file shows.
+set -euo pipefail
+program=$1
+
+source "$(dirname "$0")/lib.sh"
+start_display
+start_window_manager
+
+# record FILE FREQUENCY RATE ADDIN ELAPSED X Y WIDTH HEIGHT SHOW TITLE TASK
+record() {
+    perl -e 'my ($f, @v) = @ARGV; open(my $o, ">", $f) or die; binmode $o;
+             print $o pack("l<d<d<l<l<d<l<l<l<l<l<l<l<l<l<l<a80a300a200",
+                 $v[0], $v[1], 0, 0, $v[3], $v[2], 0, @v[4..8], 0, 0, 0, 0, $v[9], "", $v[10]);' "$@"
+}
+# The client window's pixels, without the frame.
+shoot() { import -window "$1" "$2"; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+launch() {  # FILE TITLE: starts the program, sets $timer and $window
+    "$program" "$1" >>"$work/out.log" 2>&1 &
+    timer=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$2\$" | head -n1) ||
+        fail "the window of $1 did not appear"
+    sleep 1
+}
+finish() {  # closes the program as File, Exit does
+    xdotool windowactivate --sync "$window" key --clearmodifiers alt+f
+    sleep 0.3
+    xdotool key x
+    for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
+    wait "$timer" || fail "exit status $?"
+    timer=""
+}
+# The saved placement put back, so that a fresh start has the same size as the run.
+place() { perl -e 'open(my $f, "+<", $ARGV[0]) or die; binmode $f; seek($f, 40, 0);
+                   print $f pack("l<l<l<l<", @ARGV[1..4]);' "$1" 100 120 400 300; }
+same_as_fresh_start() {  # FILE TITLE SHOT WHAT
+    place "$1"
+    launch "$1" "$2"
+    shoot "$window" "$work/fresh.png"
+    finish
+    [ "$(differing "$3" "$work/fresh.png")" = 0 ] ||
+        fail "$4: $(differing "$3" "$work/fresh.png") pixels differ from a fresh start"
+}
+
+# Stop shows the figures it saved: at a 30 s tick the last tick is long past.
+record "$work/job.KBX" 3000 100 0 0 100 120 400 300 1 "Job" "Design review"
+launch "$work/job.KBX" "Job"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+t
+sleep 3.5
+xdotool key --clearmodifiers alt+t
+sleep 1
+shoot "$window" "$work/stopped.png"
+finish
+same_as_fresh_start "$work/job.KBX" "Job" "$work/stopped.png" "after Stop"
+
+# File Open of a timer at zero over one with longer figures draws all of it afresh.
+record "$work/big.KBX" 100 100 1000 3725 100 120 400 300 1 "Big" "A long task line of the old timer"
+record "$work/zero.KBX" 100 0 0 0 100 120 400 300 1 "Zero" ""
+launch "$work/big.KBX" "Big"
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key o
+chooser=$(timeout 10 xdotool search --sync --onlyvisible --name '^Open$' | head -n1) || fail "no Open chooser"
+sleep 0.5
+xdotool type --delay 20 "$work/zero.KBX"
+xdotool key Return
+timeout 10 xdotool search --sync --onlyvisible --name '^Zero$' >/dev/null || fail "zero.KBX was not loaded"
+sleep 1
+shoot "$window" "$work/opened.png"
+finish
+same_as_fresh_start "$work/zero.KBX" "Zero" "$work/opened.png" "after File Open"
+echo PASS
