@@ -73,4 +73,32 @@ sleep 1
 shoot "$window" "$work/opened.png"
 finish
 same_as_fresh_start "$work/zero.KBX" "Zero" "$work/opened.png" "after File Open"
+# A German desktop types the decimal comma into the Rate dialog; the file keeps 85.50.
+rate() { perl -e 'open(my $f, "<", $ARGV[0]) or die; binmode $f; seek($f, 4, 0); read($f, my $d, 8);
+                  printf "%.3f", unpack("d<", $d);' "$1"; }
+if locale -a | grep -qi '^de_DE.utf-\?8$'; then
+    record "$work/de.KBX" 100 45 0 0 100 120 400 300 1 "German" ""
+    LC_ALL=de_DE.UTF-8 launch "$work/de.KBX" "German"
+    for typed in "85,50" "1.234,50" ""; do
+        xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
+        sleep 0.3
+        xdotool key r
+        timeout 10 xdotool search --sync --onlyvisible --name '^Edit$' >/dev/null || fail "no Rate dialog"
+        sleep 0.5
+        if [ -n "$typed" ]; then xdotool key Tab; xdotool type --delay 30 "$typed"; fi
+        xdotool key Return
+        sleep 0.5
+        xdotool key --clearmodifiers alt+f
+        sleep 0.3
+        xdotool key s
+        sleep 1
+        case "$typed" in
+            "85,50") want=85.500 ;;
+            "1.234,50") want=1234.500 ;;
+            *) want=1234.500 ;;  # opened and OK: nothing changes
+        esac
+        [ "$(rate "$work/de.KBX")" = "$want" ] || fail "de_DE rate after '$typed': $(rate "$work/de.KBX")"
+    done
+    finish
+fi
 echo PASS

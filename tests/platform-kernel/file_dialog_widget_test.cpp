@@ -104,4 +104,25 @@ TEST_F(RealChooserTest, OkGoesThroughTheSameChecks) {
     EXPECT_EQ(result->filter, 0u);
 }
 
+// A name is the user's text, never markup: a link in it is shown as typed.
+TEST_F(RealChooserTest, RefusalShowsTheNameAsPlainText) {
+    const std::string name = "<a href=http:example.invalid>job</a >.kbx";
+    std::string shown;
+    Qt::TextFormat format = Qt::RichText;
+    RunChooser(chooser, [&](QFileDialog* dialog) {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+        static_cast<QDialog*>(dialog)->accept();
+        QMessageBox* box = nullptr;
+        WaitFor([&] { return (box = dialog->findChild<QMessageBox*>()) && box->isVisible(); });
+        if (box) {
+            format = box->textFormat();
+            shown = box->text().toStdString();
+            box->accept();
+        }
+        dialog->reject();
+    });
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_NE(shown.find(name), std::string::npos) << shown;
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ public:
             // The dialog stays open under the message.
             auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                         QString::fromStdString(AnsiToUtf8(choice.refusal)), QMessageBox::Ok, this);
+            box->setTextFormat(Qt::PlainText);  // the name is the user's, never markup
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
             return;
