@@ -48,6 +48,8 @@ same_as_fresh_start() {  # FILE TITLE SHOT WHAT
 # Stop shows the figures it saved: at a 30 s tick the last tick is long past.
 record "$work/job.KBX" 3000 100 0 0 100 120 400 300 1 "Job" "Design review"
 launch "$work/job.KBX" "Job"
+# The window manager is told how small the user may drag the window.
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'program specified minimum size' || fail "no minimum size"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+t
 sleep 3.5
 xdotool key --clearmodifiers alt+t

@@ -103,7 +103,11 @@ public:
         painter_.save();
         if (!(format & DT_NOCLIP)) painter_.setClipRect(box, Qt::IntersectClip);
         painter_.setFont(f);
-        for (const Line& line : lines) {
+        for (Line line : lines) {
+            if ((format & DT_END_ELLIPSIS) && metrics.horizontalAdvance(line.text) > box.width()) {
+                line.text = metrics.elidedText(line.text, Qt::ElideRight, box.width());
+                line.underlined = -1;
+            }
             const int width = metrics.horizontalAdvance(line.text);
             int x = box.left();
             if (format & DT_RIGHT)
@@ -125,6 +129,14 @@ public:
         }
         painter_.restore();
         return height;
+    }
+
+    SIZE Extent(const std::string& text, UINT format, const FontSpec* font) override {
+        const QFontMetrics metrics(RealizeFont(font));
+        const std::vector<Line> lines = SplitLines(FromAnsi(text), format);
+        int width = 0;
+        for (const Line& line : lines) width = std::max(width, metrics.horizontalAdvance(line.text));
+        return SIZE{width, metrics.height() * static_cast<int>(lines.size())};
     }
 
     void Icon(int x, int y, HICON icon) override {

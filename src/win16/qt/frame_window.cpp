@@ -136,6 +136,13 @@ void FrameWindow::Show(int cmdShow) {
             state = Qt::WindowNoState;
             break;
     }
+    if (!minimumOuter_.isValid()) {
+        MINMAXINFO info{};
+        Call(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        if (!frame_) return;
+        minimumOuter_ = QSize(std::max(info.ptMinTrackSize.x, 0), std::max(info.ptMinTrackSize.y, 0));
+    }
+    ApplyMinimumSize();
     const bool wasHidden = frame_->isHidden();
     frame_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     frame_->setWindowState(state);
@@ -167,6 +174,9 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     width = std::min(width, desktop.width() + (outer.width() - inner.width()));
     height = std::min(height, desktop.height() + (outer.height() - inner.height()));
     frame_->move(x, y);
+    // The program may place the window smaller than the user may drag it.
+    movedBelow_ = QSize(width, height);
+    ApplyMinimumSize();
     frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
                    std::max(height - (outer.height() - inner.height()), 1));
     // Before the desktop has framed the window its frame is not known: the outer size
@@ -278,6 +288,17 @@ void FrameWindow::Detach() {
     WidgetWindow::Detach();
 }
 
+// The toolkit limits the inner size; the program's limit is the outer one, so it is
+// made good again once the frame is known.
+void FrameWindow::ApplyMinimumSize() {
+    if (!frame_ || !minimumOuter_.isValid()) return;
+    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    QSize least = minimumOuter_;
+    if (movedBelow_.isValid()) least = least.boundedTo(movedBelow_);
+    const QSize wanted = (least - (outer.size() - inner.size())).expandedTo(QSize(0, 0));
+    if (frame_->minimumSize() != wanted) frame_->setMinimumSize(wanted);
+}
+
 void FrameWindow::ApplyOuterSize() {
     if (!frame_ || !outerSize_.isValid() || !frame_->isVisible()) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
@@ -340,6 +361,7 @@ void FrameWindow::StateChanged() {
 
 void FrameWindow::Moved() {
     ApplyOuterSize();
+    ApplyMinimumSize();
     if (!Paint().sizeSent || !client_) return;
     const POINT o = ClientOrigin();
     if (o.x == lastMove_.x && o.y == lastMove_.y) return;
