@@ -75,6 +75,28 @@ sleep 1
 shoot "$window" "$work/opened.png"
 finish
 same_as_fresh_start "$work/zero.KBX" "Zero" "$work/opened.png" "after File Open"
+# An empty title is an empty caption, on the window and on the Reset question.
+names() { xprop -id "$1" WM_NAME _NET_WM_NAME; }
+record "$work/untitled.KBX" 100 0 0 0 100 120 400 300 1 "" ""
+"$program" "$work/untitled.KBX" >>"$work/out.log" 2>&1 &
+timer=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$timer" | head -n1) || fail "no window"
+sleep 1
+[ "$(names "$window")" = $'WM_NAME(STRING) = \n_NET_WM_NAME(UTF8_STRING) = ' ] ||
+    fail "the caption of an empty title: $(names "$window")"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+f
+sleep 0.3
+xdotool key r
+sleep 1
+question=""
+for id in $(xdotool search --onlyvisible --pid "$timer"); do [ "$id" != "$window" ] && question=$id; done
+[ -n "$question" ] || fail "no Reset question"
+[ "$(names "$question")" = $'WM_NAME(STRING) = \n_NET_WM_NAME(UTF8_STRING) = ' ] ||
+    fail "the caption of the Reset question: $(names "$question")"
+xdotool key Escape
+sleep 0.5
+finish
+
 # A German desktop types the decimal comma into the Rate dialog; the file keeps 85.50.
 rate() { perl -e 'open(my $f, "<", $ARGV[0]) or die; binmode $f; seek($f, 4, 0); read($f, my $d, 8);
                   printf "%.3f", unpack("d<", $d);' "$1"; }

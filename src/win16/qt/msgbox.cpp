@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qt/text.h"
+#include "qt/title.h"
 #include "qt/widget_window.h"
 
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -115,7 +116,7 @@ public:
 
 protected:
     void ShowText(const QString& text) override {
-        if (box_) box_->setWindowTitle(text);
+        if (box_) ShowTitle(box_, text);
     }
 
 private:
