@@ -75,6 +75,52 @@ sleep 1
 shoot "$window" "$work/opened.png"
 finish
 same_as_fresh_start "$work/zero.KBX" "Zero" "$work/opened.png" "after File Open"
+# Show state and placement: a file reopens as it was saved, and a load and a close
+# without touching the window give back exactly the placement that was loaded. A
+# placement whose title bar would be on no screen puts the window on the screen.
+placement() { perl -e 'open(my $f, "<", $ARGV[0]) or die; binmode $f; seek($f, 40, 0); read($f, my $d, 20);
+                       print join(" ", unpack("l<5", $d));' "$1"; }
+states() { xprop -id "$1" _NET_WM_STATE; }
+end_session() {  # as the session manager ends it: no window is touched
+    kill -TERM "$timer"
+    wait "$timer" || fail "exit status $? at the end of the session"
+    timer=""
+}
+for c in "3:MAXIMIZED_HORZ" "2:HIDDEN" "1:"; do
+    show=${c%%:*} state=${c#*:}
+    record "$work/placed.KBX" 100 0 0 0 100 120 400 300 "$show" "Placed" ""
+    "$program" "$work/placed.KBX" >>"$work/out.log" 2>&1 &
+    timer=$!
+    window=$(timeout 20 xdotool search --sync --name '^Placed$' | head -n1) || fail "no window"
+    sleep 1.5
+    if [ -n "$state" ]; then
+        states "$window" | grep -q "_NET_WM_STATE_$state" || fail "show $show reopened as: $(states "$window")"
+    else
+        states "$window" | grep -q 'MAXIMIZED\|HIDDEN' && fail "show 1 reopened as: $(states "$window")"
+    fi
+    end_session
+    [ "$(placement "$work/placed.KBX")" = "100 120 400 300 $show" ] ||
+        fail "show $show saved back as $(placement "$work/placed.KBX")"
+done
+
+# Restored by the user, a window opened maximized goes to the normal rectangle of its file.
+record "$work/placed.KBX" 100 0 0 0 100 120 400 300 3 "Placed" ""
+launch "$work/placed.KBX" "Placed"
+xdotool mousemove 500 8 click --repeat 2 --delay 80 1  # a double click on the title bar
+sleep 1.5
+states "$window" | grep -q MAXIMIZED && fail "the title bar's double click did not restore"
+end_session
+[ "$(placement "$work/placed.KBX")" = "100 120 400 300 1" ] || fail "restored to $(placement "$work/placed.KBX")"
+
+for c in "5000 5000" "-3000 40" "200 -900"; do
+    record "$work/placed.KBX" 100 0 0 0 $c 400 300 1 "Placed" ""
+    launch "$work/placed.KBX" "Placed"
+    end_session
+    read -r x y w h _ <<<"$(placement "$work/placed.KBX")"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ] ||
+        fail "placed at $c, saved at $x $y $w $h: not on the screen"
+done
+
 # An empty title is an empty caption, on the window and on the Reset question.
 names() { xprop -id "$1" WM_NAME _NET_WM_NAME; }
 record "$work/untitled.KBX" 100 0 0 0 100 120 400 300 1 "" ""

@@ -67,6 +67,27 @@ protected:
 
 namespace {
 
+// Where a window whose title bar would be on no screen (a placement from a larger
+// desktop, or a damaged one) goes instead: into the nearest screen.
+QPoint OnSomeScreen(const QRect& outer) {
+    constexpr int kTitleBar = 24;
+    const QRect titleBar(outer.topLeft(), QSize(outer.width(), kTitleBar));
+    const QScreen* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.intersects(titleBar)) return outer.topLeft();
+        const qint64 dx = std::max({0, area.left() - titleBar.right(), titleBar.left() - area.right()});
+        const qint64 dy = std::max({0, area.top() - titleBar.bottom(), titleBar.top() - area.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) nearest = screen, nearestDistance = distance;
+    }
+    if (!nearest) return outer.topLeft();
+    const QRect area = nearest->availableGeometry();
+    return QPoint(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                  std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+}
+
 QColor BrushColour(HBRUSH brush) {
     const COLORREF c = BrushColor(brush);
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -144,6 +165,9 @@ void FrameWindow::Show(int cmdShow) {
     }
     ApplyMinimumSize();
     const bool wasHidden = frame_->isHidden();
+    // A window first shown minimized or maximized has not been where the program
+    // placed it: the desktop would restore it elsewhere.
+    if (wasHidden && (state & (Qt::WindowMinimized | Qt::WindowMaximized)) && placed_.isValid()) restoreTo_ = placed_;
     frame_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     frame_->setWindowState(state);
     lastState_ = frame_->windowState();
@@ -173,6 +197,10 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     width = std::min(width, desktop.width() + (outer.width() - inner.width()));
     height = std::min(height, desktop.height() + (outer.height() - inner.height()));
+    const QPoint onScreen = OnSomeScreen(QRect(x, y, width, height));
+    x = onScreen.x();
+    y = onScreen.y();
+    placed_ = QRect(x, y, width, height);
     frame_->move(x, y);
     // The program may place the window smaller than the user may drag it.
     movedBelow_ = QSize(width, height);
@@ -299,8 +327,11 @@ void FrameWindow::ApplyMinimumSize() {
     if (frame_->minimumSize() != wanted) frame_->setMinimumSize(wanted);
 }
 
+// Only in the normal state: resizing a minimized or maximized window would undo its
+// state, so the size waits until the window is restored.
 void FrameWindow::ApplyOuterSize() {
     if (!frame_ || !outerSize_.isValid() || !frame_->isVisible()) return;
+    if (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
     if (outer == inner) return;
     const QSize wanted = outerSize_ - (outer.size() - inner.size());
@@ -345,6 +376,18 @@ void FrameWindow::StateChanged() {
     const Qt::WindowStates state = frame_->windowState();
     const bool resizes = ((state ^ lastState_) & Qt::WindowMaximized) != 0;
     lastState_ = state;
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)) && restoreTo_.isValid()) {
+        // Once the desktop has framed the restored window again: a maximized one has
+        // no borders.
+        QTimer::singleShot(100, Context(), [this] {
+            if (!frame_ || (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+            const QRect normal = std::exchange(restoreTo_, QRect());
+            if (!normal.isValid()) return;
+            ProgramCall call;
+            Move(normal.x(), normal.y(), normal.width(), normal.height(), true);
+        });
+    }
+    ApplyOuterSize();
     if (!resizes) {
         SendSize(false);
         return;

@@ -67,6 +67,8 @@ private:
     QSize outerSize_;                // asked before the frame was known
     QSize minimumOuter_;             // the program's smallest size for the user's drag
     QSize movedBelow_;               // a move of the program's smaller than that
+    QRect placed_;                   // the program's last placement
+    QRect restoreTo_;                // shown minimized or maximized: where restoring puts it
     bool awaitingGeometry_ = false;  // maximized or restored: the new size is on its way
 };
 
