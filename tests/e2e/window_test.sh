@@ -50,6 +50,19 @@ record "$work/job.KBX" 3000 100 0 0 100 120 400 300 1 "Job" "Design review"
 launch "$work/job.KBX" "Job"
 # The window manager is told how small the user may drag the window.
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'program specified minimum size' || fail "no minimum size"
+# A fixed dialog stays fixed: its smallest size is its largest, and it cannot be maximized.
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
+sleep 0.3
+xdotool key f
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kobaltix Settings$' | head -n1) || fail "no Settings"
+sleep 0.5
+hints=$(xprop -id "$dialog" WM_NORMAL_HINTS)
+least=$(sed -n 's/.*minimum size: //p' <<<"$hints")
+most=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+[ -n "$least" ] && [ "$least" = "$most" ] || fail "the Settings dialog is not of a fixed size: $hints"
+xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the Settings dialog can be maximized"
+xdotool key Escape
+sleep 0.5
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+t
 sleep 3.5
 xdotool key --clearmodifiers alt+t

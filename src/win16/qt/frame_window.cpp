@@ -319,7 +319,7 @@ void FrameWindow::Detach() {
 // The toolkit limits the inner size; the program's limit is the outer one, so it is
 // made good again once the frame is known.
 void FrameWindow::ApplyMinimumSize() {
-    if (!frame_ || !minimumOuter_.isValid()) return;
+    if (!frame_ || !minimumOuter_.isValid() || minimumOuter_.isNull()) return;  // no limit of the program's
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
     QSize least = minimumOuter_;
     if (movedBelow_.isValid()) least = least.boundedTo(movedBelow_);
