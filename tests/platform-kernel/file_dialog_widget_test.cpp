@@ -1,6 +1,8 @@
 // The real chooser, driven through its widgets.
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,17 @@ TEST_F(RealChooserTest, OkGoesThroughTheSameChecks) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->path, folder / "job.kbx");
     EXPECT_EQ(result->filter, 0u);
+}
+
+TEST_F(RealChooserTest, TheAcceptButtonReadsOk) {
+    std::vector<std::string> accept;
+    RunChooser(chooser, [&](QFileDialog* dialog) {
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            if (dialog->findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                accept.push_back(button->text().toStdString());
+        dialog->reject();
+    });
+    EXPECT_EQ(accept, std::vector<std::string>{"OK"});
 }
 
 // A name is the user's text, never markup: a link in it is shown as typed.

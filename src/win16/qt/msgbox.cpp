@@ -1,5 +1,7 @@
 #include "qt/msgbox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,11 +118,27 @@ public:
 
 protected:
     void ShowText(const QString& text) override {
-        if (box_) ShowTitle(box_, text);
+        if (!box_) return;
+        ShowTitle(box_, text);
+        // The caption is shown whole: the box is as wide as its title bar needs, with
+        // the desktop's icon and buttons beside the text.
+        constexpr int kTitleBarExtras = 140;
+        QFont bold = box_->font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(text) + kTitleBarExtras;
+        if (auto* grid = qobject_cast<QGridLayout*>(box_->layout())) {
+            if (!captionRoom_) {
+                captionRoom_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                grid->addItem(captionRoom_, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+            captionRoom_->changeSize(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            grid->invalidate();
+        }
     }
 
 private:
     QPointer<QMessageBox> box_;
+    QSpacerItem* captionRoom_ = nullptr;  // owned by the box's layout
     std::vector<std::pair<int, QPushButton*>> buttons_;
     int escape_ = 0;
 };
