@@ -156,6 +156,23 @@ xdotool key Escape
 sleep 0.5
 finish
 
+# On a dense screen the figures are drawn at the screen's own pixels, not as an image
+# of half as many scaled up: pixel steps then fall on even and odd columns alike.
+sharpness() {  # IMAGE: near 0 for a 2x enlarged image, near 1 for one drawn at its pixels
+    convert "$1" -colorspace Gray -crop 600x300+0+60 +repage "$work/gray.pgm"
+    perl -e 'open(my $f, "<", $ARGV[0]) or die; binmode $f; local $/; my $d = <$f>;
+             $d =~ s/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s//s or die; my ($w, $h) = ($1, $2); my @steps = (0, 0);
+             for my $y (0 .. $h - 1) { for my $x (0 .. $w - 2) {
+                 $steps[$x % 2]++ if substr($d, $y * $w + $x, 1) ne substr($d, $y * $w + $x + 1, 1); } }
+             my ($lo, $hi) = sort { $a <=> $b } @steps; print $hi && $lo / $hi > 0.5 ? "sharp" : "scaled";' \
+        "$work/gray.pgm"
+}
+record "$work/dense.KBX" 100 100 2.5 3725 10 10 360 300 1 "Dense" "Design review"
+QT_SCALE_FACTOR=2 launch "$work/dense.KBX" "Dense"
+shoot "$window" "$work/dense.png"
+finish
+[ "$(sharpness "$work/dense.png")" = sharp ] || fail "at scale 2 the figures are an enlarged image"
+
 # A German desktop types the decimal comma into the Rate dialog; the file keeps 85.50.
 rate() { perl -e 'open(my $f, "<", $ARGV[0]) or die; binmode $f; seek($f, 4, 0); read($f, my $d, 8);
                   printf "%.3f", unpack("d<", $d);' "$1"; }

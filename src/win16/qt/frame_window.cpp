@@ -61,7 +61,10 @@ protected:
         // Each invalid rectangle on its own: a tick's few lines are a small part of
         // their bounding box.
         QPainter p(this);
-        for (const QRect& r : e->region()) p.drawImage(r.topLeft(), owner->Image(), r);
+        const QImage& image = owner->Image();
+        const qreal ratio = image.devicePixelRatio();
+        for (const QRect& r : e->region())
+            p.drawImage(QRectF(r), image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     }
 };
 
@@ -351,11 +354,15 @@ void FrameWindow::Layout() {
     }
     client_->setGeometry(0, barHeight, width, std::max(height - barHeight, 0));
     const QSize size = client_->size();
-    if (image_.size() != size.expandedTo(QSize(1, 1))) {
+    // The image has the screen's own pixels, so that text is drawn sharp on a dense one.
+    const qreal ratio = client_->devicePixelRatioF();
+    const QSize pixels = (QSizeF(size.expandedTo(QSize(1, 1))) * ratio).toSize().expandedTo(QSize(1, 1));
+    if (image_.size() != pixels || image_.devicePixelRatio() != ratio) {
         // The pixels already drawn stay; what the new size uncovers is to be painted.
-        QImage grown(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QImage grown(pixels, QImage::Format_RGB32);
+        grown.setDevicePixelRatio(ratio);
         grown.fill(Class() && Class()->background ? BrushColour(Class()->background) : QColor(Qt::white));
-        const QSize old = image_.size();
+        const QSize old = image_.isNull() ? QSize() : image_.deviceIndependentSize().toSize();
         if (!image_.isNull()) {
             QPainter p(&grown);
             p.drawImage(0, 0, image_);
