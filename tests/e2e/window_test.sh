@@ -8,6 +8,17 @@ source "$(dirname "$0")/lib.sh"
 start_display
 start_window_manager
 
+# The first visible window of that name (or, with --pid, of that program). A search
+# races with windows that close meanwhile, so it is tried again rather than waited in.
+await_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
 # record FILE FREQUENCY RATE ADDIN ELAPSED X Y WIDTH HEIGHT SHOW TITLE TASK
 record() {
     perl -e 'my ($f, @v) = @ARGV; open(my $o, ">", $f) or die; binmode $o;
@@ -21,7 +32,7 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 launch() {  # FILE TITLE: starts the program, sets $timer and $window
     "$program" "$1" >>"$work/out.log" 2>&1 &
     timer=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$2\$" | head -n1) ||
+    window=$(await_window --name "^$2\$") ||
         fail "the window of $1 did not appear"
     sleep 1
 }
@@ -54,7 +65,7 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q 'program specified minimum size' |
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
 sleep 0.3
 xdotool key f
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kobaltix Settings$' | head -n1) || fail "no Settings"
+dialog=$(await_window --name '^Kobaltix Settings$') || fail "no Settings"
 sleep 0.5
 hints=$(xprop -id "$dialog" WM_NORMAL_HINTS)
 least=$(sed -n 's/.*minimum size: //p' <<<"$hints")
@@ -79,11 +90,11 @@ xdotool windowactivate --sync "$window"
 xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key o
-chooser=$(timeout 10 xdotool search --sync --onlyvisible --name '^Open$' | head -n1) || fail "no Open chooser"
+await_window --name '^Open$' >/dev/null || fail "no Open chooser"
 sleep 0.5
 xdotool type --delay 20 "$work/zero.KBX"
 xdotool key Return
-timeout 10 xdotool search --sync --onlyvisible --name '^Zero$' >/dev/null || fail "zero.KBX was not loaded"
+await_window --name '^Zero$' >/dev/null || fail "zero.KBX was not loaded"
 sleep 1
 shoot "$window" "$work/opened.png"
 finish
@@ -104,7 +115,11 @@ for c in "3:MAXIMIZED_HORZ" "2:HIDDEN" "1:"; do
     record "$work/placed.KBX" 100 0 0 0 100 120 400 300 "$show" "Placed" ""
     "$program" "$work/placed.KBX" >>"$work/out.log" 2>&1 &
     timer=$!
-    window=$(timeout 20 xdotool search --sync --name '^Placed$' | head -n1) || fail "no window"
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Placed$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || fail "no window"
     sleep 1.5
     if [ -n "$state" ]; then
         states "$window" | grep -q "_NET_WM_STATE_$state" || fail "show $show reopened as: $(states "$window")"
@@ -139,7 +154,7 @@ names() { xprop -id "$1" WM_NAME _NET_WM_NAME; }
 record "$work/untitled.KBX" 100 0 0 0 100 120 400 300 1 "" ""
 "$program" "$work/untitled.KBX" >>"$work/out.log" 2>&1 &
 timer=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$timer" | head -n1) || fail "no window"
+window=$(await_window --pid "$timer") || fail "no window"
 sleep 1
 [ "$(names "$window")" = $'WM_NAME(STRING) = \n_NET_WM_NAME(UTF8_STRING) = ' ] ||
     fail "the caption of an empty title: $(names "$window")"
@@ -172,6 +187,14 @@ QT_SCALE_FACTOR=2 launch "$work/dense.KBX" "Dense"
 shoot "$window" "$work/dense.png"
 finish
 [ "$(sharpness "$work/dense.png")" = sharp ] || fail "at scale 2 the figures are an enlarged image"
+# The same where the desktop says so through its resources (Xft.dpi 192).
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t192\n'
+launch "$work/dense.KBX" "Dense"
+shoot "$window" "$work/dense.png"
+finish
+xprop -root -remove RESOURCE_MANAGER
+[ "$(identify -format %w "$work/dense.png")" -gt 600 ] || fail "Xft.dpi 192 did not scale the window"
+[ "$(sharpness "$work/dense.png")" = sharp ] || fail "at Xft.dpi 192 the figures are an enlarged image"
 
 # A German desktop types the decimal comma into the Rate dialog; the file keeps 85.50.
 rate() { perl -e 'open(my $f, "<", $ARGV[0]) or die; binmode $f; seek($f, 4, 0); read($f, my $d, 8);
@@ -183,7 +206,7 @@ if locale -a | grep -qi '^de_DE.utf-\?8$'; then
         xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
         sleep 0.3
         xdotool key r
-        timeout 10 xdotool search --sync --onlyvisible --name '^Edit$' >/dev/null || fail "no Rate dialog"
+        await_window --name '^Edit$' >/dev/null || fail "no Rate dialog"
         sleep 0.5
         if [ -n "$typed" ]; then xdotool key Tab; xdotool type --delay 30 "$typed"; fi
         xdotool key Return
