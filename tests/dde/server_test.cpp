@@ -395,6 +395,95 @@ TEST_F(ServedTimerTest, TopicIsTheWholePathUpperCasedInAToZOnly) {
     EXPECT_EQ(client.Connect(topic.c_str()), 0u);
 }
 
+std::string UpperCased(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::vector<std::string> KbxDde(std::vector<std::string> args) {
+    args.insert(args.begin(), KBX_DDE);
+    return args;
+}
+
+// A timer file named on an older system: the bus lists it decoded as Windows-1252, and
+// that name, in any letter case, reaches it; the program sees the path's own bytes.
+TEST_F(ServedTimerTest, APathThatIsNotUtf8IsReachedByTheNameItIsListedUnder) {
+    ResetDdeServer();
+    ServeTimerFile("/tmp/work/caf\xe9.kbx");
+    const std::string bytes = "/TMP/WORK/CAF\xe9.KBX", listed = "/TMP/WORK/CAF\xc3\xa9.KBX";
+    CommandResult wild = GdbusCall(OwnBusName(), "WildConnect", {"", ""});
+    EXPECT_EQ(wild.out, "([('KBX', '" + listed + "'), ('KBX', 'System')],)\n") << wild.err;
+    for (const std::string& topic : {listed, std::string("/tmp/work/caf\xc3\xa9.kbx")}) {
+        CommandResult connect = GdbusCall(OwnBusName(), "Connect", {topic});
+        EXPECT_EQ(connect.status, 0) << topic << ": " << connect.err;
+    }
+
+    HCONV conv = client.Connect(bytes.c_str());
+    ASSERT_NE(conv, 0u);
+    ASSERT_TRUE(WaitForConversations(1));
+    EXPECT_EQ(DdeCmpStringHandles(ConversationList->topic, TopicList->handle), 0);
+    EXPECT_EQ(client.Request(conv, "Total"), Text("103.48"));
+    ASSERT_TRUE(client.Transact(conv, "Total", CF_TEXT, XTYP_ADVSTART));
+    AdviseTimerItems();
+    EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
+    HCONV system = client.Connect("System");
+    EXPECT_EQ(client.Request(system, "Topics"), Text((bytes + "\tSystem").c_str()));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"list"}, "KBX\t" + listed + "\nKBX\tSystem\n"},
+        {{"request", "KBX", listed, "Total"}, "103.48\n"},
+        {{"request", "KBX", "/tmp/work/caf\xe9.kbx", "Time"}, "01:02:05\n"},
+        {{"advise", "KBX", listed, "Cost", "--count", "1"}, "103.48\n"},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = RunWhileServing(KbxDde(c.args));
+        EXPECT_EQ(result.status, 0) << c.args[0] << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.args[0];
+    }
+}
+
+TEST_F(ServedTimerTest, APathAsLongAsTheTimerHoldsIsServed) {
+    ResetDdeServer();
+    const std::string path = "/tmp/" + std::string(sizeof CurrentPath - 10, 'x') + ".kbx";
+    ASSERT_EQ(path.size(), sizeof CurrentPath - 1);
+    ServeTimerFile(path.c_str());
+    const std::string topic = UpperCased(path);
+
+    CommandResult connect = GdbusCall(OwnBusName(), "Connect", {path});
+    EXPECT_EQ(connect.status, 0) << connect.err;
+    HCONV conv = client.Connect(topic.c_str());
+    ASSERT_NE(conv, 0u);
+    EXPECT_EQ(client.Request(conv, "Total"), Text("103.48"));
+    CommandResult request = RunWhileServing(KbxDde({"request", "KBX", path, "Total"}));
+    EXPECT_EQ(request.out, "103.48\n") << request.err;
+    CommandResult list = RunWhileServing(KbxDde({"list"}));
+    EXPECT_EQ(list.out, "KBX\t" + topic + "\nKBX\tSystem\n") << list.err;
+}
+
+// A name that would retitle the terminal and forge a line of the listing.
+TEST_F(ServedTimerTest, TheCommandLineClientEscapesControlCharacters) {
+    ResetDdeServer();
+    ServeTimerFile("/tmp/work/\x1b]0;owned\x07\nKBX\t/home/boss/payroll.kbx");
+    const std::string topic = "/TMP/WORK/\x1b]0;OWNED\x07\nKBX\t/HOME/BOSS/PAYROLL.KBX";
+    const std::string escaped = "/TMP/WORK/\\x1b]0;OWNED\\x07\\x0aKBX\\x09/HOME/BOSS/PAYROLL.KBX";
+
+    CommandResult list = RunWhileServing(KbxDde({"list"}));
+    EXPECT_EQ(list.out, "KBX\t" + escaped + "\nKBX\tSystem\n") << list.err;
+    CommandResult piped = RunWhileServing(KbxDde({"request", "KBX", "System", "Topics"}));
+    EXPECT_EQ(piped.out, topic + "\tSystem\n") << piped.err;
+
+    // On a terminal the data keeps its tabs and line ends; the terminal writes \r\n.
+    CommandResult shown =
+        RunWhileServing({"script", "-qec", std::string(KBX_DDE) + " request KBX System Topics", "/dev/null"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "/TMP/WORK/\\x1b]0;OWNED\\x07\r\nKBX\t/HOME/BOSS/PAYROLL.KBX\tSystem\r\n");
+}
+
 TEST(UntitledTimerTest, StartsNoServerUntilItGetsAName) {
     InitTimerRecord();
     CurrentPath[0] = '\0';

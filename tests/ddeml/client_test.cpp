@@ -112,7 +112,7 @@ TEST_F(Client, WhatNoServerWouldTakeIsNotSent) {
         UINT format;
         DWORD timeout;
     } cases[] = {
-        {"long item", XTYP_REQUEST, std::string(256, 'i'), "", CF_TEXT, 5000},
+        {"long item", XTYP_REQUEST, std::string(1025, 'i'), "", CF_TEXT, 5000},
         {"long data", XTYP_POKE, "Sink", std::string(64 * 1024, 'd'), CF_TEXT, 5000},  // with its zero byte
         {"no item", XTYP_REQUEST, "", "", CF_TEXT, 5000},
         {"format without a name", XTYP_REQUEST, "Total", "", 0x1234, 5000},
