@@ -31,6 +31,7 @@ struct Win16BoundFile {
     Descriptor folder;  // O_PATH: good for names in it whatever its permissions
     std::string name;
     bool exists = false;  // a file had the name when bound, or since it was written
+    Descriptor held;      // that file, so that its inode number passes to no other file
     dev_t device = 0;
     ino_t inode = 0;
 };
@@ -43,10 +44,18 @@ bool IsBoundFile(const Win16BoundFile& file, const struct stat& st) {
     return st.st_dev == file.device && st.st_ino == file.inode;
 }
 
-void Note(Win16BoundFile& file, const struct stat& st) {
+// Binds the file that has the name now; given seen, only when it is that file. Held
+// open, its inode number cannot pass to a file put in its place.
+bool Hold(Win16BoundFile& file, const struct stat* seen) {
+    Descriptor held(openat(file.folder.get(), file.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!held || fstat(held.get(), &st) != 0) return false;
+    if (seen && (st.st_dev != seen->st_dev || st.st_ino != seen->st_ino)) return false;
     file.exists = true;
+    file.held = std::move(held);
     file.device = st.st_dev;
     file.inode = st.st_ino;
+    return true;
 }
 
 BOOL Refuse(int error, const char* reason = nullptr) {
@@ -163,7 +172,13 @@ Outcome WriteTemporary(Win16BoundFile& file, const void* buffer, UINT count, con
             FileFailure(errno);
         }
         if (outcome == DONE) {
-            Note(file, st);
+            // Still open here, the new file cannot have lost its inode number meanwhile.
+            if (!Hold(file, &st)) {
+                file.exists = true;
+                file.held.reset();
+                file.device = st.st_dev;
+                file.inode = st.st_ino;
+            }
             SyncFolder(file);
         }
     }
@@ -199,10 +214,7 @@ HBOUNDFILE BindFile(LPCSTR path) {
         FileFailure(errno);
         return nullptr;
     }
-    struct stat st;
-    if (fstatat(file->folder.get(), file->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        Note(*file, st);
-    else if (errno != ENOENT) {
+    if (!Hold(*file, nullptr) && errno != ENOENT) {
         FileFailure(errno);
         return nullptr;
     }
