@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -25,6 +28,9 @@ protected:
             registered = RegisterClass(&wc);
         }
         SetResourceTable(ProgramInstance, &KbxResources);
+        // Trusted log paths are the test's own, never the user's.
+        std::filesystem::remove_all(ConfigFolder());
+        setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
         InitTimerRecord();
         CurrentPath[0] = '\0';
         MainWindow =
@@ -39,7 +45,10 @@ protected:
         MainWindow = NULL;
         SetResourceTable(ProgramInstance, &KbxResources);
         automation::UseRealClock();
+        std::filesystem::remove_all(ConfigFolder());
     }
+
+    static std::string ConfigFolder() { return "/tmp/kbx-config-" + std::to_string(getpid()); }
 
     // Runs a dialog through its opener, worked by the handler while it is open.
     static int Run(int (*opener)(HWND), std::function<void(HWND)> handler) {

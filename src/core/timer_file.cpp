@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
+#include "log/log.h"
 #include "res/kbx.h"
 
 char CurrentPath[PATH_SIZE];
@@ -171,6 +172,7 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
         EnableWindow(StopButton, FALSE);
         EnableWindow(StartButton, TRUE);
     }
+    ConfirmLogPath(hwnd);
 }
 
 // The program writes only whole records: a file of another length came from elsewhere.

@@ -238,6 +238,34 @@ TEST_F(LoggingDialogTest, APathLongerThanTheDialogStoresIsNotActedOn) {
     EXPECT_TRUE(std::filesystem::exists(cut));
 }
 
+// A stored path longer than the dialog takes stays whole through OK, unless another
+// is chosen in its place.
+TEST_F(LoggingDialogTest, OkKeepsAStoredPathTooLongToStore) {
+    const std::string longest = LongestPath();
+    const std::string stored = longest.substr(0, longest.size() - 4) + std::string(120, 'm') + ".log";
+    ASSERT_LT(stored.size(), sizeof Timer.LogFileName);
+    const std::string chosen = (dir / "chosen.log").string();
+    struct Case {
+        const char* what;
+        bool choose;
+        std::string kept;
+    };
+    const Case cases[] = {{"untouched", false, stored}, {"replaced by a choice", true, chosen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lstrcpy(Timer.LogFileName, stored.c_str());
+        Timer.LoggingOn = 0;
+        if (c.choose) automation::AnswerFileDialogs({chosen});
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            if (c.choose) ClickItem(dialog, IDD_SETLOGFILE);
+            ClickItem(dialog, IDD_LOGGINGON);
+            ClickItem(dialog, IDOK);
+        });
+        EXPECT_EQ(std::string(Timer.LogFileName), c.kept);
+        EXPECT_EQ(Timer.LoggingOn, 1);
+    }
+}
+
 TEST_F(LoggingDialogTest, RemovingAMissingFileSaysNothingMore) {
     automation::AnswerMessageBoxes({IDYES});
     Run(RunLoggingDialog, [&](HWND dialog) {
