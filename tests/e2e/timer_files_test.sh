@@ -63,6 +63,10 @@ end_session
 for i in $(seq 40); do printf 'note %02d: remember the milk\n' "$i"; done >"$work/notes.txt"
 cp "$work/notes.txt" "$work/notes.orig"
 start "$(id -un)" "$work/notes.txt"
+# Its bytes switch logging on to a path made of text: No to the log's question first.
+question=$(await_window Warning)
+xdotool windowfocus --sync "$question"
+xdotool key Return
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$timer" | head -n1) || fail "no window on the text file"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+f
