@@ -41,6 +41,8 @@ protected:
         automation::ClearStartedPrograms();
     }
     void TearDown() override {
+        // A handler still waiting belongs to a dialog that never showed.
+        EXPECT_EQ(automation::DropDialogHandlers(), 0) << "a dialog handler never ran";
         DestroyWindow(MainWindow);
         MainWindow = NULL;
         SetResourceTable(ProgramInstance, &KbxResources);
@@ -50,10 +52,17 @@ protected:
 
     static std::string ConfigFolder() { return "/tmp/kbx-config-" + std::to_string(getpid()); }
 
-    // Runs a dialog through its opener, worked by the handler while it is open.
+    // Runs a dialog through its opener, worked by the handler while it is open; a
+    // handler that does not run (no dialog showed) fails the test.
     static int Run(int (*opener)(HWND), std::function<void(HWND)> handler) {
-        automation::OnNextDialog(std::move(handler));
-        return opener(MainWindow);
+        bool ran = false;
+        automation::OnNextDialog([&ran, handler = std::move(handler)](HWND dialog) {
+            ran = true;
+            handler(dialog);
+        });
+        const int result = opener(MainWindow);
+        EXPECT_TRUE(ran) << "the dialog never showed: its handler did not run";
+        return result;
     }
 
     static std::string ItemText(HWND dialog, int id) {

@@ -39,6 +39,7 @@ void TimerApp::TearDown() {
         Pump();
     }
     MainWindow = NULL;
+    EXPECT_EQ(automation::DropDialogHandlers(), 0) << "a dialog handler never ran";
     automation::AnswerMessageBoxes({});
     automation::AnswerFileDialogs({});
     automation::UseRealClock();

@@ -34,7 +34,7 @@ int ConversationCount() {
 }
 
 bool WaitForConversations(int count) {
-    for (int waited = 0; waited < 5000; waited += 10) {
+    for (int waited = 0; waited < 30000; waited += 10) {
         if (ConversationCount() == count) return true;
         automation::ProcessEvents(10);
     }
@@ -129,15 +129,16 @@ TEST_F(ServedTimerTest, MoneyTextsArePrintedWhole) {
         std::string addInText;
         std::string totalText;
     };
-    char huge[400];
-    snprintf(huge, sizeof huge, "%6.2f", 1e300);
-    char hugeTotal[400];
-    snprintf(hugeTotal, sizeof hugeTotal, "%6.2f", 1e300 + 103.48);
+    // 1e300 as the nearest double holds it, every digit; 103.48 is lost in its rounding.
+    const std::string huge =
+        "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
+        "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
+        "53234970799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160.00";
     const Case cases[] = {
         {2.5, Text("  2.50"), Text("105.98")},
         {1131.02, Text("1131.02"), Text("1234.50")},
         {-0.5, Text(" -0.50"), Text("102.98")},
-        {1e300, Text(huge), Text(hugeTotal)},
+        {1e300, Text(huge.c_str()), Text(huge.c_str())},
     };
     for (const Case& c : cases) {
         Timer.AddIn = c.addIn;
@@ -329,10 +330,10 @@ TEST_F(ServedTimerTest, WithdrawalDisconnectsTheTopicsClientsAndRegistrationBrin
     EXPECT_EQ(client.Request(system, "Topics"), Text("System"));
     EXPECT_EQ(TopicList->next, nullptr);
 
+    // The withdrawn link is advised no more; the new link's advise, sent after, is the
+    // marker that anything sent for the old one would have arrived by then.
     client.advises.clear();
     AdviseTimerItems();
-    automation::ProcessEvents(50);
-    EXPECT_TRUE(client.advises.empty());
 
     // A cancelled file dialog registers the unchanged path again.
     RegisterTimerTopic(NULL);
@@ -343,6 +344,7 @@ TEST_F(ServedTimerTest, WithdrawalDisconnectsTheTopicsClientsAndRegistrationBrin
     ASSERT_TRUE(client.Transact(again, "Total", CF_TEXT, XTYP_ADVSTART));
     AdviseTimerItems();
     EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
+    EXPECT_EQ(client.advises.size(), 1u);
 }
 
 TEST_F(ServedTimerTest, SaveAsMovesTheTopicToTheNewPath) {

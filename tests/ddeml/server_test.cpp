@@ -226,6 +226,7 @@ TEST_F(Server, AdviseGoesToTheLinkedClientOnly) {
     qulonglong otherConv = other.Connect(name, "Sheet1");
     ASSERT_EQ(ErrorOf(AdviseStart(linked, conv, "total")), "");
     ASSERT_EQ(server.Count(XTYP_ADVSTART), 1u);
+    ASSERT_EQ(ErrorOf(AdviseStart(linked, conv, "Time")), "");  // advised after Total, as a marker
     EXPECT_EQ(server.Of(XTYP_ADVSTART)[0].format, static_cast<UINT>(CF_TEXT));
 
     PostAdvise("SHEET1", "Total");
@@ -243,9 +244,12 @@ TEST_F(Server, AdviseGoesToTheLinkedClientOnly) {
     EXPECT_EQ(ErrorOf(linked.Call(name, "AdviseStop", {Conv(conv), QString("Total"), QString("TEXT")})), kNotProcessed);
     server.log.clear();
     PostAdvise("Sheet1", "Total");
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(server.Count(XTYP_ADVREQ), 0u);
-    EXPECT_EQ(linked.received.size(), 1u);
+    PostAdvise("Sheet1", "Time");
+    ASSERT_TRUE(WaitFor([&] { return linked.received.size() >= 2; }));
+    ASSERT_EQ(server.Count(XTYP_ADVREQ), 1u);
+    EXPECT_EQ(server.Of(XTYP_ADVREQ)[0].hsz2, "Time");
+    ASSERT_EQ(linked.received.size(), 2u);
+    EXPECT_EQ(linked.received[1].args.at(1).toString(), "Time");
     EXPECT_TRUE(other.received.empty());
     EXPECT_NE(otherConv, 0u);
 }

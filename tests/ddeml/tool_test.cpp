@@ -65,7 +65,10 @@ TEST_F(Tool, CommandsAnswerWithOutputAndExitStatus) {
         ASSERT_TRUE(tool->WaitForExit()) << c.args.join(' ').toStdString();
         EXPECT_EQ(tool->ExitCode(), c.status) << c.args.join(' ').toStdString() << "\n" << tool->Errors();
         EXPECT_EQ(tool->Output(), c.output) << c.args.join(' ').toStdString();
-        EXPECT_NE(tool->Errors().find(c.error), std::string::npos) << tool->Errors();
+        if (c.error.empty())
+            EXPECT_EQ(tool->Errors(), "") << c.args.join(' ').toStdString();
+        else
+            EXPECT_NE(tool->Errors().find(c.error), std::string::npos) << tool->Errors();
     }
     ASSERT_EQ(server.Count(XTYP_POKE), 2u);
     EXPECT_EQ(server.Of(XTYP_POKE)[0].data, std::string("42", 3));
