@@ -146,7 +146,9 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
     ShowWindow(hwnd, showCommand);
     SetWindowText(hwnd, Timer.Title);
 
-    // Redraw the figures and advise the links once, also for a stopped timer.
+    // Redraw the figures and advise the links once, also for a stopped timer. The
+    // loaded texts may be shorter than those shown: all of it is drawn afresh.
+    InvalidateRect(hwnd, NULL, TRUE);
     PostMessage(hwnd, WM_TIMER, TICK_TIMER, 0);
 
     HMENU menu = GetMenu(hwnd);

@@ -4,10 +4,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 xvfb=""
 timer=""
+wm=""
 cleanup() {
     [ -n "$timer" ] && kill "$timer" 2>/dev/null || true
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -32,4 +34,12 @@ await_new_window() {
         sleep 0.1
     done
     return 1
+}
+
+# What the user has: a window manager that frames, places and decorates the windows.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
+    fail "openbox did not start"
 }

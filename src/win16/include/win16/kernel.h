@@ -88,6 +88,11 @@ LPSTR lstrcat(LPSTR dst, LPCSTR src);
 int lstrcmpi(LPCSTR a, LPCSTR b);
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
 
+// The desktop's settings. Section "intl" gives the user's number format: "sDecimal",
+// the decimal separator, and "sThousand", the grouping mark. A key with no value gives
+// the default text. Returns the length copied.
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, int size);
+
 // The calendar clock: whole seconds since the epoch. The program reads the clock only
 // here; tests set it through the automation interface.
 LONG GetCalendarTime(void);
