@@ -22,22 +22,30 @@ void ReportSaveFailure(HWND hwnd) {
 }
 
 // The file on disk still holds its last save; the user decides whether to lose the rest.
-static BOOL CloseAfterFailedSave(HWND hwnd) {
+BOOL GoOnAfterFailedSave(HWND hwnd, LPCSTR question) {
     char text[PATH_SIZE + 200];
-    FormatSaveFailure(text, sizeof text, "\n\nClose anyway?");
+    FormatSaveFailure(text, sizeof text, question);
     return MessageBox(hwnd, text, "VOR.EXE", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
+
+static BOOL CloseAfterFailedSave(HWND hwnd) { return GoOnAfterFailedSave(hwnd, "\n\nClose anyway?"); }
 
 // Saves a named timer; TRUE when the window may go: saved, or the user lets it go.
 static BOOL SaveBeforeEnd(HWND hwnd) { return SaveTimerFile(hwnd) || CloseAfterFailedSave(hwnd); }
 
-// An untitled timer that was changed asks first. TRUE when the window may go.
-static BOOL SaveUntitledBeforeEnd(HWND hwnd) {
+// An untitled timer that was changed asks first. TRUE when the window may go. A
+// cancelled Save As keeps the window, except when the session ends, which goes on.
+static BOOL SaveUntitledBeforeEnd(HWND hwnd, BOOL sessionEnds) {
     switch (AskSaveUntitled(hwnd)) {
         case IDYES:
-            // A cancelled Save As lets the timer go unsaved; a failed save asks.
-            if (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0) == SAVE_FAILED) return CloseAfterFailedSave(hwnd);
-            return TRUE;
+            switch (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0)) {
+                case SAVE_FAILED:
+                    return CloseAfterFailedSave(hwnd);
+                case SAVE_CANCELLED:
+                    return sessionEnds;
+                default:
+                    return TRUE;
+            }
         case IDNO:
             return TRUE;
         default:
@@ -52,7 +60,7 @@ void OnClose(HWND hwnd) {
     else if (!Modified)
         mayClose = TRUE;
     else
-        mayClose = SaveUntitledBeforeEnd(hwnd);
+        mayClose = SaveUntitledBeforeEnd(hwnd, FALSE);
     if (mayClose) DestroyWindow(hwnd);
 }
 
@@ -60,10 +68,11 @@ void OnClose(HWND hwnd) {
 LRESULT OnQueryEndSession(HWND hwnd) {
     if (CurrentPath[0]) return SaveBeforeEnd(hwnd);
     if (!Modified) return TRUE;
-    return SaveUntitledBeforeEnd(hwnd);
+    return SaveUntitledBeforeEnd(hwnd, TRUE);
 }
 
 void OnDestroy(HWND hwnd) {
+    KeepClaim(NULL);  // another copy may take the file now
     DeleteFonts();
     ShutdownDde();
     if (HelpUsed) WinHelp(hwnd, "KBX.HLP", HELP_QUIT, 0);

@@ -19,16 +19,20 @@ static BOOL FitsCurrentPath(LPCSTR name) {
     return length < PATH_SIZE;
 }
 
-// Binds the timer to the file named on the command line, or leaves it untitled.
-static void BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
-    if (!FitsCurrentPath(cmdLine)) {
+// Binds the timer to the file named on the command line, or leaves it untitled. FALSE
+// when another copy has the file open: that copy comes forward and this one ends.
+static BOOL BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
+    if (FitsCurrentPath(cmdLine)) {
+        std::strcpy(CurrentPath, cmdLine);
+        AddDefaultExtension(CurrentPath, ".KBX");
+    }
+    if (!FitsCurrentPath(cmdLine) || !MakeFullPath(CurrentPath)) {
         MessageBox(NULL, "The timer file name is too long.", "Warning", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         CurrentPath[0] = '\0';
         ShowWindow(MainWindow, cmdShow);
-        return;
+        return TRUE;
     }
-    std::strcpy(CurrentPath, cmdLine);
-    AddDefaultExtension(CurrentPath, ".KBX");
+    if (HandOverToOtherCopy(CurrentPath)) return FALSE;
     RegisterTimerTopic(ProgramInstance);
     switch (ProbeTimerFile(CurrentPath)) {
         case 1:
@@ -39,10 +43,12 @@ static void BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
             break;
         default:
             WithdrawTimerTopic();  // the declined name must not go on serving this timer
+            KeepClaim(NULL);
             CurrentPath[0] = '\0';
             ShowWindow(MainWindow, cmdShow);
             break;
     }
+    return TRUE;
 }
 
 BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow) {
@@ -53,8 +59,9 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
     MainWindow = CreateMainWindow(instance);
     if (!MainWindow) return FALSE;
 
+    RegisterBringForwardMessage();
     if (cmdLine[0]) {
-        BindCommandLineFile(cmdLine, cmdShow);
+        if (!BindCommandLineFile(cmdLine, cmdShow)) return FALSE;
     } else {
         CurrentPath[0] = '\0';
         ShowWindow(MainWindow, cmdShow);
@@ -67,7 +74,9 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
 
 // Keys of the accelerator table become commands; everything else is dispatched.
 void DeliverMessage(MSG* msg) {
-    if (!TranslateAccelerator(MainWindow, Accelerators, msg)) {
+    if (IsBringForward(msg))
+        BringWindowToTop(MainWindow);
+    else if (!TranslateAccelerator(MainWindow, Accelerators, msg)) {
         TranslateMessage(msg);
         DispatchMessage(msg);
     }

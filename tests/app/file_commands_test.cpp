@@ -15,8 +15,19 @@ namespace {
 // or writes it.
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) { flock(fd_, LOCK_EX); }
-    ~HeldFile() { close(fd_); }
+    explicit HeldFile(const std::string& path) : file_(OpenFile(path.c_str(), &of_, OF_READ | OF_SHARE_EXCLUSIVE)) {}
+    ~HeldFile() { _lclose(file_); }
+
+private:
+    OFSTRUCT of_;
+    HFILE file_;
+};
+
+// A lock that anyone who can read the file can take on it.
+class ForeignLock {
+public:
+    explicit ForeignLock(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) { flock(fd_, LOCK_SH); }
+    ~ForeignLock() { close(fd_); }
 
 private:
     int fd_;
@@ -50,17 +61,17 @@ protected:
     }
 };
 
-TEST_F(FileCommands, OpenLoadsTheChosenTimer) {
+TEST_F(FileCommands, OpenSavesTheTimerThenLoadsTheChosenOne) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
     std::string second = SavedTimer("second.KBX", "Second", 20.0);
     Start(first);
-    Timer.HourlyRate = 99.0;  // not saved: lost at the open
+    Timer.HourlyRate = 99.0;  // saved to the first file before the open
     automation::AnswerFileDialogs({second});
     Command(IDM_OPEN);
     EXPECT_STREQ(CurrentPath, second.c_str());
     EXPECT_EQ(double{Timer.HourlyRate}, 20.0);
     EXPECT_EQ(WindowCaption(), "Second");
-    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 99.0);
     ASSERT_EQ(automation::FileDialogs().size(), 1u);
     const auto& dialog = automation::FileDialogs()[0];
     EXPECT_EQ(dialog.filterIndex, 0u);
@@ -123,7 +134,8 @@ TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
         int answer;
         size_t fileDialogs;  // Save As, then Open
     };
-    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 2}};
+    // Yes and a cancelled Save As keep the untitled timer: nothing is opened.
+    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Start("");
@@ -165,15 +177,73 @@ TEST_F(FileCommands, CancelledSaveAsSavesANamedTimerInPlace) {
     EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
 }
 
-TEST_F(FileCommands, SaveAsReplacesAnExistingFileWithoutAsking) {
+TEST_F(FileCommands, OpenAfterYesAndANameOpensTheChosenFile) {
+    std::string second = SavedTimer("second.KBX", "Second", 20.0);
+    Start("");
+    Modified = 1;
+    Timer.HourlyRate = 42.0;
+    automation::AnswerMessageBoxes({IDYES});
+    automation::AnswerFileDialogs({Path("saved.KBX"), second});
+    Command(IDM_OPEN);
+    EXPECT_EQ(double{RecordIn(Path("saved.KBX")).HourlyRate}, 42.0);
+    EXPECT_STREQ(CurrentPath, second.c_str());
+    EXPECT_STREQ(Timer.Title, "Second");
+}
+
+// Another existing file is replaced only after Yes; No goes back to the chooser.
+TEST_F(FileCommands, SaveAsAsksBeforeReplacingAnotherFile) {
+    enum Choice { OTHER, OWN };
+    struct Case {
+        const char* name;
+        std::vector<Choice> chosen;  // one per chooser shown; the next one is cancelled
+        std::vector<int> answers;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Yes", {OTHER}, {IDYES}, true},
+        {"No, then cancel", {OTHER}, {IDNO}, false},
+        {"No, then Yes", {OTHER, OTHER}, {IDNO, IDYES}, true},
+        {"its own file", {OWN}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string first = SavedTimer("first.KBX", "First", 10.0);
+        std::string other = SavedTimer("other.KBX", "Other", 20.0);
+        Start(first);
+        Timer.HourlyRate = 30.0;
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes(c.answers);
+        std::vector<std::optional<std::string>> names;
+        for (Choice choice : c.chosen) names.push_back(choice == OWN ? first : other);
+        automation::AnswerFileDialogs(names);
+        Command(IDM_SAVEAS);
+        size_t cancelled = c.replaced || c.chosen[0] == OWN ? 0 : 1;
+        EXPECT_EQ(automation::FileDialogs().size(), c.chosen.size() + cancelled);
+        ASSERT_EQ(automation::MessageBoxes().size(), c.answers.size());
+        for (const auto& box : automation::MessageBoxes()) {
+            EXPECT_EQ(box.text, other + " already exists.\nReplace it?");
+            EXPECT_EQ(box.style & 0xF0F, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+        }
+        EXPECT_STREQ(RecordIn(other).Title, c.replaced ? "First" : "Other");
+        EXPECT_STREQ(CurrentPath, c.replaced ? other.c_str() : first.c_str());
+        EXPECT_EQ(double{RecordIn(c.replaced ? other : first).HourlyRate}, 30.0);  // saved where it is bound
+    }
+}
+
+// A lock that anyone who reads the file can take holds up neither loads nor saves.
+TEST_F(FileCommands, ForeignLockOnTheFileBlocksNothing) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
-    std::string other = SavedTimer("other.KBX", "Other", 20.0);
+    ForeignLock lock(first);
     Start(first);
+    EXPECT_STREQ(Timer.Title, "First");
+    Timer.HourlyRate = 30.0;
     automation::ClearMessageBoxes();
-    automation::AnswerFileDialogs({other});
-    Command(IDM_SAVEAS);
+    Command(IDC_START);
+    Command(IDC_STOP);
     EXPECT_TRUE(automation::MessageBoxes().empty());
-    EXPECT_STREQ(RecordIn(other).Title, "First");
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
 }
 
 TEST_F(FileCommands, FailedSaveIsReportedWithPathAndReason) {
@@ -220,7 +290,7 @@ TEST_F(FileCommands, CloseSavesOrAsksByTheKindOfTimer) {
         {"named", true, false, {}, std::nullopt, 0, true, true},
         {"untitled, unchanged", false, false, {}, std::nullopt, 0, true, false},
         {"untitled, Yes, named", false, true, {IDYES}, "chosen.KBX", 1, true, true},
-        {"untitled, Yes, cancelled", false, true, {IDYES}, std::nullopt, 1, true, false},
+        {"untitled, Yes, cancelled", false, true, {IDYES}, std::nullopt, 1, false, false},
         {"untitled, No", false, true, {IDNO}, std::nullopt, 1, true, false},
         {"untitled, Cancel", false, true, {IDCANCEL}, std::nullopt, 1, false, false},
     };
@@ -286,12 +356,12 @@ TEST_F(FileCommands, CloseOfAnUntitledTimerWhoseSaveAsFails) {
     Start("");
     Modified = 1;
     automation::AnswerFileDialogs({held});
-    automation::AnswerMessageBoxes({IDYES, IDOK, IDNO});
+    automation::AnswerMessageBoxes({IDYES, IDYES, IDOK, IDNO});  // save, replace, the report, close anyway
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
     Pump();
-    ASSERT_EQ(automation::MessageBoxes().size(), 3u);
-    EXPECT_EQ(automation::MessageBoxes()[1].text, held + " could not be saved.\nThe file is in use by another program");
-    EXPECT_NE(automation::MessageBoxes()[2].text.find("Close anyway?"), std::string::npos);
+    ASSERT_EQ(automation::MessageBoxes().size(), 4u);
+    EXPECT_EQ(automation::MessageBoxes()[2].text, held + " could not be saved.\nThe file is in use by another program");
+    EXPECT_NE(automation::MessageBoxes()[3].text.find("Close anyway?"), std::string::npos);
     EXPECT_TRUE(Alive());
 }
 

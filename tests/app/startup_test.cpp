@@ -179,10 +179,11 @@ TEST_F(Startup, TextsWithoutTheirNulEndAtTheirLastByte) {
 TEST_F(Startup, RunningTimerResumesFromItsSavedStart) {
     struct Case {
         LONG elapsed;
-        double addIn, expectedAddIn;  // never stopped: the add-in goes back to the initial value
+        double addIn, expectedAddIn;  // as a start does: an add-in of 0 takes the initial value
         const char* time;
     };
-    const Case cases[] = {{0, 9.0, 5.0, "00:10:00"}, {60, 9.0, 9.0, "00:11:00"}};
+    const Case cases[] = {
+        {0, 9.0, 9.0, "00:10:00"}, {0, 0.0, 5.0, "00:10:00"}, {60, 9.0, 9.0, "00:11:00"}, {60, 0.0, 5.0, "00:11:00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);
         TearDown();

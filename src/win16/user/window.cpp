@@ -208,6 +208,13 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     return was;
 }
 
+BOOL BringWindowToTop(HWND hwnd) {
+    Window* w = FromHandle(hwnd);
+    if (!w) return FALSE;
+    w->BringToTop();
+    return TRUE;
+}
+
 void UpdateWindow(HWND hwnd) {
     Window* w = FromHandle(hwnd);
     if (w && w->PaintsItself() && !w->Paint().Empty() && w->IsShown()) w->Call(WM_PAINT, 0, 0);

@@ -298,6 +298,9 @@ void GetWindowRect(HWND hwnd, LPRECT rect);
 void ScreenToClient(HWND hwnd, LPPOINT point);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+// A top-level window comes above the others and is activated (restored first when it
+// is minimized, as the desktop asks).
+BOOL BringWindowToTop(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 HWND SetFocus(HWND hwnd);
@@ -314,6 +317,13 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
+// A message number of 0xC000 or above for the name, the same in every copy of the
+// program; 0 for no name. A copy that registers one can be sent it by other copies.
+UINT RegisterWindowMessage(LPCSTR name);
+// Posts a registered message with no window into the queue of a running copy of the
+// program; a copy that never registered it drops it. FALSE when the message is not a
+// registered one or that copy cannot be reached.
+BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Timers.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);

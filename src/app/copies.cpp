@@ -1,0 +1,65 @@
+// One copy per timer file: the timer claims its file, and a copy that finds the file
+// claimed hands over to the copy that has it open.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "core/timer_file.h"
+
+HCLAIM TimerFileClaim;
+UINT BringForwardMessage;
+
+void RegisterBringForwardMessage(void) { BringForwardMessage = RegisterWindowMessage("KobaltixBringForward"); }
+
+// The copy that holds the file has it; none else may open it.
+HCLAIM ClaimForTimer(LPCSTR path, BOOL* elsewhere) {
+    HTASK holder;
+    HCLAIM claim = ClaimFile(path, &holder);
+    *elsewhere = !claim && holder;
+    return claim;
+}
+
+void KeepClaim(HCLAIM claim) {
+    if (claim == TimerFileClaim) return;
+    if (TimerFileClaim) ReleaseFileClaim(TimerFileClaim);
+    TimerFileClaim = claim;
+}
+
+void DropClaim(HCLAIM claim) {
+    if (claim && claim != TimerFileClaim) ReleaseFileClaim(claim);
+}
+
+// A file the first save created is claimed once it is there.
+void ClaimSavedFile(void) {
+    HTASK holder;
+    if (!TimerFileClaim && CurrentPath[0]) TimerFileClaim = ClaimFile(CurrentPath, &holder);
+}
+
+void ReportOpenElsewhere(HWND hwnd, LPCSTR path) {
+    char text[PATH_SIZE + 60];
+    std::snprintf(text, sizeof text, "%s is open in another Kobaltix window.", path);
+    MessageBox(hwnd, text, "VOR.EXE", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
+// Start-up: TRUE when another copy has the file open and was asked to come forward.
+BOOL HandOverToOtherCopy(LPCSTR path) {
+    HTASK holder;
+    HCLAIM claim = ClaimFile(path, &holder);
+    if (!claim && holder) {
+        PostAppMessage(holder, BringForwardMessage, 0, 0);
+        return TRUE;
+    }
+    KeepClaim(claim);
+    return FALSE;
+}
+
+// The full name, so that two folders' job.kbx are two topics. FALSE when it is too long.
+BOOL MakeFullPath(LPSTR path) {
+    OFSTRUCT of;
+    OpenFile(path, &of, OF_PARSE);
+    if (std::strlen(of.szPathName) >= PATH_SIZE) return FALSE;
+    std::strcpy(path, of.szPathName);
+    return TRUE;
+}
+
+BOOL IsBringForward(const MSG* msg) { return !msg->hwnd && BringForwardMessage && msg->message == BringForwardMessage; }
