@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "platform-kernel/claim_holder.h"
 
 namespace {
 
@@ -246,6 +247,49 @@ TEST_F(FileCommands, ForeignLockOnTheFileBlocksNothing) {
     EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
 }
 
+// Another copy has the chosen file open: the user is told, and the timer stays bound to
+// its own file, which alone is written.
+TEST_F(FileCommands, FileOpenInAnotherCopyIsNeitherOpenedNorReplaced) {
+    for (WPARAM command : {IDM_OPEN, IDM_SAVEAS}) {
+        SCOPED_TRACE(command);
+        TearDown();
+        SetUp();
+        std::string first = SavedTimer("first.KBX", "First", 10.0);
+        std::string held = SavedTimer("held.KBX", "Held", 20.0);
+        const std::string heldBytes = ReadBytes(held);
+        ClaimHolder other(held);
+        ASSERT_TRUE(other.Held()) << other.Answer();
+        Start(first);
+        Timer.HourlyRate = 30.0;
+        automation::ClearMessageBoxes();
+        automation::AnswerFileDialogs({held});
+        Command(command);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{held + " is open in another Kobaltix window."});
+        EXPECT_STREQ(CurrentPath, first.c_str());
+        EXPECT_STREQ(Timer.Title, "First");
+        EXPECT_EQ(ReadBytes(held), heldBytes);
+        EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+    }
+}
+
+// Once this copy lets go of a file, another copy may take it.
+TEST_F(FileCommands, TimerLetsGoOfItsFileWhenItLeavesIt) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    std::string second = SavedTimer("second.KBX", "Second", 20.0);
+    Start(first);
+    EXPECT_FALSE(ClaimHolder(first).Held());
+    automation::AnswerFileDialogs({second});
+    Command(IDM_OPEN);
+    EXPECT_TRUE(ClaimHolder(first).Held());
+    EXPECT_FALSE(ClaimHolder(second).Held());
+    automation::AnswerFileDialogs({Path("copy.KBX")});
+    Command(IDM_SAVEAS);
+    EXPECT_TRUE(ClaimHolder(second).Held());
+    EXPECT_FALSE(ClaimHolder(Path("copy.KBX")).Held());  // a new file is claimed once saved
+    Command(IDM_EXIT);
+    EXPECT_TRUE(ClaimHolder(Path("copy.KBX")).Held());
+}
+
 TEST_F(FileCommands, FailedSaveIsReportedWithPathAndReason) {
     StartUnwritable();
     Command(IDC_START);
@@ -378,6 +422,7 @@ TEST_F(FileCommands, EndOfSessionSavesOrAsks) {
         {"untitled, unchanged", false, false, false, {}, true},
         {"untitled, No", false, true, false, {IDNO}, true},
         {"untitled, Cancel", false, true, false, {IDCANCEL}, false},
+        {"untitled, Yes, Save As cancelled", false, true, false, {IDYES}, true},
         {"failed save, No", true, false, true, {IDNO}, false},
         {"failed save, Yes", true, false, true, {IDYES}, true},
     };
