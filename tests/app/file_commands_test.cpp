@@ -197,14 +197,16 @@ TEST_F(FileCommands, SaveAsAsksBeforeReplacingAnotherFile) {
     struct Case {
         const char* name;
         std::vector<Choice> chosen;  // one per chooser shown; the next one is cancelled
-        std::vector<int> answers;
+        std::vector<int> answers;  // the questions left over are answered with Return
+        size_t questions;
         bool replaced;
     };
     const Case cases[] = {
-        {"Yes", {OTHER}, {IDYES}, true},
-        {"No, then cancel", {OTHER}, {IDNO}, false},
-        {"No, then Yes", {OTHER, OTHER}, {IDNO, IDYES}, true},
-        {"its own file", {OWN}, {}, false},
+        {"Yes", {OTHER}, {IDYES}, 1, true},
+        {"No, then cancel", {OTHER}, {IDNO}, 1, false},
+        {"Return is No", {OTHER}, {}, 1, false},
+        {"No, then Yes", {OTHER, OTHER}, {IDNO, IDYES}, 2, true},
+        {"its own file", {OWN}, {}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +224,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeReplacingAnotherFile) {
         Command(IDM_SAVEAS);
         size_t cancelled = c.replaced || c.chosen[0] == OWN ? 0 : 1;
         EXPECT_EQ(automation::FileDialogs().size(), c.chosen.size() + cancelled);
-        ASSERT_EQ(automation::MessageBoxes().size(), c.answers.size());
+        ASSERT_EQ(automation::MessageBoxes().size(), c.questions);
         for (const auto& box : automation::MessageBoxes()) {
             EXPECT_EQ(box.text, other + " already exists.\nReplace it?");
             EXPECT_EQ(box.style & 0xF0F, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));

@@ -3,8 +3,11 @@
 # file that a running copy has open (under another name of the file) ends with status 0
 # and brings the first copy's window forward, also from minimized, and the first copy
 # loses no time. A copy killed with SIGKILL does not keep the next one off the file.
+# Two copies on job.kbx of two folders, started by that relative name, are each reached
+# by its full path.
 set -euo pipefail
 program=$(realpath "$1")
+dde=$(realpath "$2")
 
 # The copies find each other on the session bus.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then exec dbus-run-session -- "$0" "$@"; fi
@@ -16,8 +19,8 @@ start_display
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids=($!)
 end_all() {
-    kill "${pids[@]}" "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
+    kill "${pids[@]}" 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
     cleanup
 }
 trap end_all EXIT
@@ -27,11 +30,11 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# A timer file: title, running flag, start time and placement.
+# A timer file: title, running flag, start time, placement and (stopped) seconds counted.
 timer_file() {
     perl -e 'print pack("l< d< d< l< l< d< l< l<9 a80 a300 a200",
-                        100, 60, 0, $ARGV[2], 0, 0, $ARGV[1], $ARGV[3], 40, 320, 160, 1, 0, 0, 0, 0,
-                        $ARGV[0], "", "")' "$@"
+                        100, 60, 0, $ARGV[2], $ARGV[4] // 0, 0, $ARGV[1], $ARGV[3], 40, 320, 160, 1, 0, 0,
+                        0, 0, $ARGV[0], "", "")' "$@"
 }
 start_time() { od -An -td4 -j20 -N4 "$1" | tr -d ' '; }
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -n1; }
@@ -97,4 +100,19 @@ timer=$!
 pids+=($timer)
 find_window "Copies timer" >/dev/null || fail "a copy after a killed one did not start"
 kill -0 "$timer" 2>/dev/null || fail "the copy after a killed one ended"
+
+# The same relative name in two folders: two topics, each the file's full path.
+for job in a b; do
+    mkdir "$work/$job"
+    timer_file "Job $job" 0 0 700 "$([ $job = a ] && echo 3600 || echo 7200)" >"$work/$job/job.kbx"
+    (cd "$work/$job" && exec "$program" job.kbx) >"$work/$job.log" 2>&1 &
+    pids+=($!)
+    find_window "Job $job" >/dev/null || fail "the timer of folder $job did not appear"
+done
+for want in "a 60.00" "b 120.00"; do
+    set -- $want
+    total=$(timeout 10 "$dde" request KBX "$work/$1/job.kbx" Total | tr -d ' ') || fail "no topic for $work/$1/job.kbx"
+    [ "$total" = "$2" ] || fail "$work/$1/job.kbx served $total, not $2"
+done
+timeout 10 "$dde" request KBX JOB.KBX Total >/dev/null 2>&1 && fail "the relative name is served as a topic"
 echo "PASS"
