@@ -63,7 +63,9 @@ void OfferTaskService(TaskMessageSink sink) {
     EnsureApplication();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    bus.registerVirtualObject(kPath, new TaskObject(std::move(sink)));  // lives as long as the copy
+    auto* object = new TaskObject(std::move(sink));
+    object->setParent(QCoreApplication::instance());  // lives for the process, as the application does
+    bus.registerVirtualObject(kPath, object);
     bus.registerService(BusName(QCoreApplication::applicationPid()));
 }
 
