@@ -62,11 +62,12 @@ BOOL HandOverToOtherCopy(LPCSTR path);
 BOOL MakeFullPath(LPSTR path);
 BOOL IsBringForward(const MSG* msg);
 
-// The window's end (closing.cpp). GoOnAfterFailedSave reports the failed save with the
-// question and gives TRUE for Yes.
+// The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
+// untitled one, before the window closes or takes another file; TRUE when it may. A
+// failed save is reported with the question whether to go on all the same.
 int AskSaveUntitled(HWND hwnd);
 void ReportSaveFailure(HWND hwnd);
-BOOL GoOnAfterFailedSave(HWND hwnd, LPCSTR question);
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
 void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);

@@ -6,6 +6,8 @@
 #include "dde/binding.h"
 #include "res/kbx.h"
 
+#define CLOSE_ANYWAY "\n\nClose anyway?"
+
 int AskSaveUntitled(HWND hwnd) {
     return MessageBox(hwnd, "Save untitled timer?", "VOR.EXE", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
@@ -22,25 +24,20 @@ void ReportSaveFailure(HWND hwnd) {
 }
 
 // The file on disk still holds its last save; the user decides whether to lose the rest.
-BOOL GoOnAfterFailedSave(HWND hwnd, LPCSTR question) {
+static BOOL GoOnAfterFailedSave(HWND hwnd, LPCSTR question) {
     char text[PATH_SIZE + 200];
     FormatSaveFailure(text, sizeof text, question);
     return MessageBox(hwnd, text, "VOR.EXE", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
 
-static BOOL CloseAfterFailedSave(HWND hwnd) { return GoOnAfterFailedSave(hwnd, "\n\nClose anyway?"); }
-
-// Saves a named timer; TRUE when the window may go: saved, or the user lets it go.
-static BOOL SaveBeforeEnd(HWND hwnd) { return SaveTimerFile(hwnd) || CloseAfterFailedSave(hwnd); }
-
-// An untitled timer that was changed asks first. TRUE when the window may go. A
-// cancelled Save As keeps the window, except when the session ends, which goes on.
-static BOOL SaveUntitledBeforeEnd(HWND hwnd, BOOL sessionEnds) {
+// An untitled timer that was changed asks first. A cancelled Save As keeps the timer,
+// except when the session ends, which goes on.
+static BOOL SaveUntitled(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
     switch (AskSaveUntitled(hwnd)) {
         case IDYES:
             switch (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0)) {
                 case SAVE_FAILED:
-                    return CloseAfterFailedSave(hwnd);
+                    return GoOnAfterFailedSave(hwnd, question);
                 case SAVE_CANCELLED:
                     return sessionEnds;
                 default:
@@ -53,23 +50,18 @@ static BOOL SaveUntitledBeforeEnd(HWND hwnd, BOOL sessionEnds) {
     }
 }
 
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
+    if (CurrentPath[0]) return SaveTimerFile(hwnd) || GoOnAfterFailedSave(hwnd, question);
+    if (!Modified) return TRUE;
+    return SaveUntitled(hwnd, question, sessionEnds);
+}
+
 void OnClose(HWND hwnd) {
-    BOOL mayClose;
-    if (CurrentPath[0])
-        mayClose = SaveBeforeEnd(hwnd);
-    else if (!Modified)
-        mayClose = TRUE;
-    else
-        mayClose = SaveUntitledBeforeEnd(hwnd, FALSE);
-    if (mayClose) DestroyWindow(hwnd);
+    if (SaveBeforeLeaving(hwnd, CLOSE_ANYWAY, FALSE)) DestroyWindow(hwnd);
 }
 
 // The window stays; a timer that runs keeps running in its saved file.
-LRESULT OnQueryEndSession(HWND hwnd) {
-    if (CurrentPath[0]) return SaveBeforeEnd(hwnd);
-    if (!Modified) return TRUE;
-    return SaveUntitledBeforeEnd(hwnd, TRUE);
-}
+LRESULT OnQueryEndSession(HWND hwnd) { return SaveBeforeLeaving(hwnd, CLOSE_ANYWAY, TRUE); }
 
 void OnDestroy(HWND hwnd) {
     KeepClaim(NULL);  // another copy may take the file now

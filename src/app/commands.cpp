@@ -64,29 +64,7 @@ static void ResetCommand(HWND hwnd) {
     Modified = 1;
 }
 
-// What the timer holds is saved first, as at the close. A file that cannot be read, or
-// that another copy has open, leaves the timer as it was, under its old name.
-static BOOL SaveBeforeOpen(HWND hwnd) {
-    static const char question[] = "\n\nOpen another file anyway?";
-    if (CurrentPath[0]) return SaveTimerFile(hwnd) || GoOnAfterFailedSave(hwnd, question);
-    if (!Modified) return TRUE;
-    switch (AskSaveUntitled(hwnd)) {
-        case IDYES:
-            switch (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0)) {
-                case SAVE_CANCELLED:
-                    return FALSE;
-                case SAVE_FAILED:
-                    return GoOnAfterFailedSave(hwnd, question);
-                default:
-                    return TRUE;
-            }
-        case IDNO:
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
+// A file that cannot be read, or that another copy has open, is not taken.
 static BOOL OpenChosenFile(HWND hwnd) {
     if (!MakeFullPath(CurrentPath)) return FALSE;
     BOOL elsewhere;
@@ -103,8 +81,10 @@ static BOOL OpenChosenFile(HWND hwnd) {
     return TRUE;
 }
 
+// What the timer holds is saved first, as at the close. A file not taken leaves the
+// timer as it was, under its old name.
 static LRESULT OpenCommand(HWND hwnd) {
-    if (!SaveBeforeOpen(hwnd)) return 1;
+    if (!SaveBeforeLeaving(hwnd, "\n\nOpen another file anyway?", FALSE)) return 1;
     WithdrawTimerTopic();
     char previousPath[PATH_SIZE];
     std::strcpy(previousPath, CurrentPath);

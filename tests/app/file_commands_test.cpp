@@ -394,6 +394,26 @@ TEST_F(FileCommands, CloseAfterAFailedSaveAsksWhetherToCloseAnyway) {
     }
 }
 
+TEST_F(FileCommands, OpenAfterAFailedSaveAsksWhetherToGoOn) {
+    struct Case {
+        int answer;
+        size_t fileDialogs;
+    };
+    for (const Case& c : {Case{IDNO, 0}, Case{IDYES, 1}}) {
+        SCOPED_TRACE(c.answer);
+        TearDown();
+        SetUp();
+        StartUnwritable();
+        automation::ClearFileDialogs();
+        automation::AnswerMessageBoxes({c.answer});
+        Command(IDM_OPEN);
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+        EXPECT_NE(automation::MessageBoxes()[0].text.find("Open another file anyway?"), std::string::npos);
+        EXPECT_EQ(automation::FileDialogs().size(), c.fileDialogs);
+        EXPECT_STREQ(CurrentPath, Unwritable().c_str());
+    }
+}
+
 // Yes to the question, a name, and that file cannot be written: the report, then the
 // question whether to close all the same.
 TEST_F(FileCommands, CloseOfAnUntitledTimerWhoseSaveAsFails) {
