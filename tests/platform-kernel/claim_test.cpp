@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,7 +62,30 @@ TEST_F(ClaimTest, ClaimEndsWithTheCopyAndWithItsRelease) {
     EXPECT_EQ(ClaimFile((folder / "job.kbx").c_str(), &holder), claim);  // this copy's own
     EXPECT_EQ(ClaimHolder(folder / "job.kbx").Answer(), "refused " + std::to_string(getpid()) + "\n");
     ReleaseFileClaim(claim);
+    EXPECT_TRUE(std::filesystem::is_empty(runtime / "kobaltix"));  // a release leaves no lock file behind
     EXPECT_TRUE(ClaimHolder(folder / "job.kbx").Held());
+}
+
+// A file deleted while claimed gives its inode number to the next new file, which is
+// another file all the same.
+TEST_F(ClaimTest, ClaimOfADeletedFileLeavesTheNextFileOfItsNumberFree) {
+    ClaimHolder other(folder / "job.kbx");
+    ASSERT_TRUE(other.Held());
+    struct stat st;
+    ASSERT_EQ(stat((folder / "job.kbx").c_str(), &st), 0);
+    ASSERT_EQ(unlink((folder / "job.kbx").c_str()), 0);
+    std::string reused;
+    for (int i = 0; i < 50 && reused.empty(); ++i) {
+        const std::string name = "new" + std::to_string(i) + ".kbx";
+        folder.Write(name, "");
+        struct stat created;
+        if (stat((folder / name).c_str(), &created) == 0 && created.st_ino == st.st_ino) reused = name;
+    }
+    if (reused.empty()) GTEST_SKIP() << "the file system gave the number to no new file";
+    HTASK holder;
+    HCLAIM claim = ClaimFile((folder / reused).c_str(), &holder);
+    EXPECT_NE(claim, nullptr);
+    ReleaseFileClaim(claim);
 }
 
 TEST_F(ClaimTest, NothingToClaimWhereThereIsNoRegularFile) {

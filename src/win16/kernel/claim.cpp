@@ -39,7 +39,7 @@ std::vector<std::unique_ptr<Claim>>& Claims() {
 
 Claim* Held(FileKey key) {
     for (const auto& claim : Claims())
-        if (claim->key == key) return claim.get();
+        if (claim->key.Names(key)) return claim.get();
     return nullptr;
 }
 
@@ -65,12 +65,10 @@ HTASK ReadHolder(FileKey key) {
 }  // namespace
 
 ClaimFollower::ClaimFollower(FileKey old, int newFd) : claim_(Held(old)) {
-    struct stat st;
-    if (!claim_ || fstat(newFd, &st) != 0 || !lock_.Take(KeyOf(st), kClaimSuffix, LOCK_EX)) {
+    if (!claim_ || !KeyOfFile(newFd, nullptr, &key_) || !lock_.Take(key_, kClaimSuffix, LOCK_EX)) {
         claim_ = nullptr;
         return;
     }
-    key_ = KeyOf(st);
     WriteHolder(lock_.Fd());
 }
 
@@ -89,9 +87,8 @@ using win16::Claim;
 
 HCLAIM ClaimFile(LPCSTR path, HTASK* holder) {
     if (holder) *holder = nullptr;
-    struct stat st;
-    if (!path || !*path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const win16::FileKey key = win16::KeyOf(st);
+    win16::FileKey key;
+    if (!path || !*path || !win16::KeyOfFile(-1, path, &key)) return nullptr;
     if (Claim* mine = win16::Held(key)) return mine;
     auto claim = std::make_unique<Claim>();
     claim->key = key;

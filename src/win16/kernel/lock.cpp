@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,9 +44,9 @@ int Folder() {
 }
 
 std::string LockName(FileKey key, const char* suffix) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%llx-%llx%s", static_cast<unsigned long long>(key.device),
-                  static_cast<unsigned long long>(key.inode), suffix);
+    char name[80];
+    std::snprintf(name, sizeof name, "%llx-%llx-%llx%s", static_cast<unsigned long long>(key.device),
+                  static_cast<unsigned long long>(key.inode), static_cast<unsigned long long>(key.birth), suffix);
     return name;
 }
 
@@ -53,7 +54,21 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-FileKey KeyOf(const struct stat& st) { return FileKey{st.st_dev, st.st_ino}; }
+FileKey KeyOf(const struct stat& st) { return FileKey{st.st_dev, st.st_ino, 0}; }
+
+bool KeyOfFile(int fd, const char* path, FileKey* key) {
+    struct statx st;
+    const int flags = fd >= 0 ? AT_EMPTY_PATH : 0;
+    if (statx(fd >= 0 ? fd : AT_FDCWD, fd >= 0 ? "" : path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0)
+        return false;
+    if (!S_ISREG(st.stx_mode)) return false;
+    key->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    key->inode = st.stx_ino;
+    key->birth = (st.stx_mask & STATX_BTIME)
+                     ? static_cast<int64_t>(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec
+                     : 0;
+    return true;
+}
 
 UserLock::UserLock(UserLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}

@@ -6,17 +6,27 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include <string>
 
 namespace win16 {
 
+// A file's inode number is given to a new file once the old one is gone; its birth
+// time, where the file system keeps one, tells the two apart (0 where it is not known).
 struct FileKey {
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator==(const FileKey&) const = default;
+    int64_t birth = 0;  // nanoseconds
+    bool Names(const FileKey& other) const {
+        return device == other.device && inode == other.inode && (!birth || !other.birth || birth == other.birth);
+    }
 };
 
-FileKey KeyOf(const struct stat& st);
+FileKey KeyOf(const struct stat& st);  // without the birth time
+// The whole key of an open file, or of a path (links followed); false when it is not a
+// regular file or cannot be looked at.
+bool KeyOfFile(int fd, const char* path, FileKey* key);
 
 // A lock held until it is reset or destroyed; the last holder removes its file.
 class UserLock {
