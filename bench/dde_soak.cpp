@@ -2,10 +2,11 @@
 // its own, and many clients (in a few processes) that each hold hot links on Total,
 // Time, Cost and AddIn and request the four figures in a loop for a while.
 //   dde_soak [--clients N] [--processes P] [--seconds S] [--frequency F]
-//            [--memory-ratio R] [--program PATH]
+//            [--lag S] [--memory-ratio R] [--program PATH]
 // It fails when a call fails, a link misses updates that the others got, a figure is
-// older than two seconds or runs backwards, or the server's resident memory at the end
-// is more than R (1.10) times what it was once every link was up (the baseline).
+// more than S (2) seconds older than the clock or runs backwards, or the server's
+// resident memory at the end is more than R (1.10) times what it was once every link
+// was up (the baseline).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +39,7 @@ struct Options {
     int processes = 4;
     int seconds = 60;
     int frequency = 10;         // hundredths of a second between ticks
+    int lag = 2;                // seconds a figure may be behind the clock
     double memoryRatio = 1.10;  // 0: memory is reported, not judged
     std::string program = KOBALTIX;
 };
@@ -45,7 +47,6 @@ struct Options {
 const char* const kItems[] = {"Total", "Time", "Cost", "AddIn"};
 constexpr int kItemCount = 4;
 constexpr LONG kElapsed = 3600;
-constexpr int kStaleSeconds = 2;
 
 std::vector<pid_t> spawned;  // ended when the run gives up
 
@@ -126,6 +127,7 @@ struct Link {
 
 struct ClientState {
     time_t started;
+    long staleSeconds;
     bool counting = false;
     std::map<HCONV, int> client;  // conversation -> client number
     std::vector<std::array<Link, kItemCount>> links;
@@ -158,7 +160,7 @@ void Judge(const std::string& text, long* last) {
     }
     long expected = static_cast<long>(std::time(nullptr) - state->started) + kElapsed;
     long lag = expected - seconds;
-    if (lag > kStaleSeconds) state->stale++;
+    if (lag > state->staleSeconds) state->stale++;
     if (lag < -1) state->early++;
     state->maxLag = std::max(state->maxLag, lag);
     if (last) {
@@ -200,6 +202,8 @@ bool WaitForGo() {
 int RunClients(const std::string& topic, int count, int seconds, time_t started) {
     ClientState s;
     s.started = started;
+    const char* lag = std::getenv("SOAK_LAG");
+    s.staleSeconds = lag ? std::atol(lag) : 2;
     state = &s;
     s.links.resize(static_cast<size_t>(count));
     std::vector<HCONV> convs;
@@ -291,6 +295,8 @@ Options Parse(int argc, char** argv) {
             o.seconds = std::atoi(argv[i + 1]);
         else if (flag == "--frequency")
             o.frequency = std::atoi(argv[i + 1]);
+        else if (flag == "--lag")
+            o.lag = std::atoi(argv[i + 1]);
         else if (flag == "--memory-ratio")
             o.memoryRatio = std::atof(argv[i + 1]);
         else if (flag == "--program")
@@ -325,6 +331,7 @@ int main(int argc, char** argv) {
     const time_t started = std::time(nullptr) - 100;
     std::ofstream(file, std::ios::binary) << RunningTimer(o.frequency, started);
     setenv("SOAK_STARTED", std::to_string(started).c_str(), 1);
+    setenv("SOAK_LAG", std::to_string(o.lag).c_str(), 1);
 
     // The server on an X server of its own where there is one, as a desktop runs it;
     // offscreen, the platform also records every paint for the tests.

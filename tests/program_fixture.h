@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -25,6 +28,9 @@ protected:
             registered = RegisterClass(&wc);
         }
         SetResourceTable(ProgramInstance, &KbxResources);
+        // Trusted log paths are the test's own, never the user's.
+        std::filesystem::remove_all(ConfigFolder());
+        setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
         InitTimerRecord();
         CurrentPath[0] = '\0';
         MainWindow =
@@ -35,16 +41,28 @@ protected:
         automation::ClearStartedPrograms();
     }
     void TearDown() override {
+        // A handler still waiting belongs to a dialog that never showed.
+        EXPECT_EQ(automation::DropDialogHandlers(), 0) << "a dialog handler never ran";
         DestroyWindow(MainWindow);
         MainWindow = NULL;
         SetResourceTable(ProgramInstance, &KbxResources);
         automation::UseRealClock();
+        std::filesystem::remove_all(ConfigFolder());
     }
 
-    // Runs a dialog through its opener, worked by the handler while it is open.
+    static std::string ConfigFolder() { return "/tmp/kbx-config-" + std::to_string(getpid()); }
+
+    // Runs a dialog through its opener, worked by the handler while it is open; a
+    // handler that does not run (no dialog showed) fails the test.
     static int Run(int (*opener)(HWND), std::function<void(HWND)> handler) {
-        automation::OnNextDialog(std::move(handler));
-        return opener(MainWindow);
+        bool ran = false;
+        automation::OnNextDialog([&ran, handler = std::move(handler)](HWND dialog) {
+            ran = true;
+            handler(dialog);
+        });
+        const int result = opener(MainWindow);
+        EXPECT_TRUE(ran) << "the dialog never showed: its handler did not run";
+        return result;
     }
 
     static std::string ItemText(HWND dialog, int id) {

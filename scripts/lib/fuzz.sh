@@ -1,6 +1,6 @@
 # The fuzz targets of tests/fuzz, built with clang in build/fuzz; each runs over its
 # seed corpus (tests/fuzz/corpus/NAME) and starts its own session bus.
-fuzz_targets=(timer_file numeric_entry dde_server)
+fuzz_targets=(timer_file numeric_entry dde_server report_log)
 
 build_fuzzers() {
     CXX=clang++ configure_and_build fuzz -DKBX_FUZZ=ON -DKBX_TESTS=OFF

@@ -1,6 +1,5 @@
 // The commands of the menu, the buttons and the keys, and the double-click on the
 // add-in and task lines.
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +58,7 @@ static void ResetCommand(HWND hwnd) {
     if (IsRunning()) SendMessage(hwnd, WM_COMMAND, IDC_STOP, 0);
     ResetCounters();
     LogEvent("Reset");
-    if (Timer.ResetLogOnReset) unlink(Timer.LogFileName);  // a log that is not there is fine
+    if (Timer.ResetLogOnReset) DeleteLogFile();
     InvalidateRect(hwnd, NULL, TRUE);
     Modified = 1;
 }

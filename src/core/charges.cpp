@@ -1,5 +1,6 @@
 #include "core/charges.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -10,7 +11,67 @@ namespace {
 const float kSecondsPerCentHour = 36.0f;
 const float kCentsPerDollar = 100.0f;
 
+// Wide enough for any count of seconds times the seventeen digits of a double.
+__extension__ typedef __int128 Int128;
+
 LONG Wrap(uint32_t v) { return static_cast<LONG>(v); }
+
+// The rate as the user typed it: the shortest decimal that reads back as the stored
+// double (16.1, not 16.100000000000001), as digits times a power of ten.
+struct DecimalRate {
+    Int128 digits;
+    int exponent;
+};
+
+bool RateAsDecimal(double rate, DecimalRate* decimal) {
+    if (!std::isfinite(rate)) return false;
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, rate, std::chars_format::scientific);
+    if (error != std::errc()) return false;
+    const char* p = text;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    Int128 digits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
+        }
+        digits = digits * 10 + (*p - '0');
+        if (inFraction) ++fractionDigits;
+    }
+    int exponent = 0;
+    if (p == end || std::from_chars(p + 1 + (p[1] == '+'), end, exponent).ec != std::errc()) return false;
+    decimal->digits = negative ? -digits : digits;
+    decimal->exponent = exponent - fractionDigits;
+    return true;
+}
+
+// Whole cents of seconds x digits x 10^exponent / 36, rounded toward plus infinity, in
+// integers; false where the numerator would not fit.
+bool ExactCents(LONG seconds, DecimalRate rate, Int128* cents) {
+    const Int128 limit = (static_cast<Int128>(1) << 126) / 10;  // times ten still fits
+    Int128 numerator = static_cast<Int128>(seconds) * rate.digits;
+    Int128 denominator = static_cast<Int128>(kSecondsPerCentHour);
+    for (int e = rate.exponent; e > 0; --e) {
+        if (numerator > limit || numerator < -limit) return false;
+        numerator *= 10;
+    }
+    for (int e = rate.exponent; e < 0; ++e) {
+        if (denominator > limit) {
+            // The quotient lies strictly between -1 and 1.
+            *cents = numerator > 0 ? 1 : 0;
+            return true;
+        }
+        denominator *= 10;
+    }
+    Int128 quotient = numerator / denominator;  // truncated toward zero
+    if (numerator % denominator != 0 && numerator > 0) ++quotient;
+    *cents = quotient;
+    return true;
+}
 }  // namespace
 
 LONG CurrentSeconds(void) {
@@ -20,10 +81,16 @@ LONG CurrentSeconds(void) {
 }
 
 // Any started cent is charged: the count of cents is rounded toward plus infinity.
+// The cents come from the rate's decimal, so a rate of 16.10 bills an hour as 1610
+// cents; only a rate or a product too large for that falls back to floating point.
 double TimeCost(LONG seconds) {
+    DecimalRate rate;
+    Int128 cents;
+    if (RateAsDecimal(Timer.HourlyRate, &rate) && ExactCents(seconds, rate, &cents))
+        return static_cast<double>(cents) / kCentsPerDollar;
     long double product = static_cast<long double>(seconds) * Timer.HourlyRate;
-    double cents = static_cast<double>(product / kSecondsPerCentHour);
-    return std::ceil(cents) / kCentsPerDollar;
+    double floatCents = static_cast<double>(product / kSecondsPerCentHour);
+    return std::ceil(floatCents) / kCentsPerDollar;
 }
 
 double TotalCharge(LONG seconds) { return TimeCost(seconds) + Timer.AddIn; }

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "core/timer_record.h"
+#include "log/log.h"
 #include "res/kbx.h"
 
 char CurrentPath[PATH_SIZE];
@@ -133,6 +134,7 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
         EnableWindow(StopButton, FALSE);
         EnableWindow(StartButton, TRUE);
     }
+    ConfirmLogPath(hwnd);
 }
 
 BOOL SaveTimerFile(HWND hwnd) {

@@ -18,7 +18,7 @@ int ProbeTimerFile(LPCSTR path);
 BOOL LoadTimerFile(HWND hwnd, int showCommand);
 
 // Applies the record to the window: placement, show state, caption, topmost state and
-// the resumption of a running timer.
+// the resumption of a running timer; then asks about a log path not yet trusted.
 void ApplyTimerRecord(HWND hwnd, int showCommand);
 
 // Writes the record to CurrentPath (nothing while untitled). FALSE when the file could

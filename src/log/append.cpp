@@ -1,29 +1,17 @@
 #include "core/timer_record.h"
 #include "log/log.h"
 
-static HFILE OpenLogForAppending(void) {
-    OFSTRUCT of;
-    if (OpenFile(Timer.LogFileName, &of, OF_EXIST) == HFILE_ERROR)
-        return OpenFile(Timer.LogFileName, &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
-    HFILE file = OpenFile(Timer.LogFileName, &of, OF_WRITE | OF_SHARE_EXCLUSIVE);
-    if (file != HFILE_ERROR) _llseek(file, 0, 2);
-    return file;
-}
-
-// The line goes out in one write, so lines of several copies sharing a log never mix.
+// The line goes out in one write at the end of the file, so the lines of several copies
+// sharing a log never mix and none is lost. A log is never locked: a reader holds up no
+// timer.
 int AppendLogLine(LPCSTR line) {
     UINT length = static_cast<UINT>(lstrlen(line));
-    HFILE file = OpenLogForAppending();
-    BOOL whole = FALSE;
-
-    if (file != HFILE_ERROR) {
-        whole = _lwrite(file, line, length) == length;
-        // A new file comes into being at the close, which fails if any write did.
-        if (_lclose(file) == HFILE_ERROR) whole = FALSE;
-    }
-    if (!whole) {
+    if (AppendSharedFile(Timer.LogFileName, line, length, IsTrustedLogPath) == HFILE_ERROR) {
         MessageBox(NULL, Timer.LogFileName, "Couldn't Open File", MB_OK | MB_TASKMODAL);
         return -1;
     }
     return static_cast<int>(length);
 }
+
+// A log that is not there, or that is no regular file, passes silently.
+void DeleteLogFile(void) { RemoveSharedFile(Timer.LogFileName, IsTrustedLogPath); }

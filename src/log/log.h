@@ -9,5 +9,12 @@ extern char LogPathBuffer[LOG_PATH_SIZE];
 
 int LogEvent(LPCSTR event);
 int AppendLogLine(LPCSTR line);
+void DeleteLogFile(void);
 BOOL ChooseLogFile(HWND owner);
 int RunLoggingDialog(HWND owner);
+
+// Log paths this user chose or confirmed. A timer file from elsewhere has its log path
+// confirmed when it is loaded; a link is followed only to a trusted file.
+BOOL IsTrustedLogPath(LPCSTR path);
+void TrustLogPath(LPCSTR path);
+void ConfirmLogPath(HWND hwnd);

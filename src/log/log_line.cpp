@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "core/charges.h"
@@ -23,15 +24,56 @@ static void FormatLogDate(LONG calendarTime, char* text, int size) {
                   MonthNames[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// A task read from a file not written here may hold line breaks, which would split the
-// event's line in two; they go into the log as blanks.
+// Length of the UTF-8 sequence at text, or 0 when none begins there.
+static int Utf8SequenceLength(const unsigned char* text) {
+    int length;
+    if (text[0] < 0x80)
+        return 1;
+    else if (text[0] >= 0xC2 && text[0] <= 0xDF)
+        length = 2;
+    else if (text[0] >= 0xE0 && text[0] <= 0xEF)
+        length = 3;
+    else if (text[0] >= 0xF0 && text[0] <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    for (int i = 1; i < length; i++)
+        if ((text[i] & 0xC0) != 0x80) return 0;
+    // Overlong forms, surrogates and what lies beyond U+10FFFF are no characters.
+    if (length == 3 && ((text[0] == 0xE0 && text[1] < 0xA0) || (text[0] == 0xED && text[1] >= 0xA0))) return 0;
+    if (length == 4 && ((text[0] == 0xF0 && text[1] < 0x90) || (text[0] == 0xF4 && text[1] >= 0x90))) return 0;
+    return length;
+}
+
+// Whether the character at text would break or rewrite the line for a reader: a C0 or
+// C1 control (TAB too, which separates the fields), or the line and paragraph
+// separators. A byte that begins no UTF-8 character is Windows-1252, whose undefined
+// bytes readers take for C1 controls.
+static BOOL BreaksLogLine(const unsigned char* text, int length) {
+    if (length == 1)
+        return text[0] < 0x20 || text[0] == 0x7F || text[0] == 0x81 || text[0] == 0x8D || text[0] == 0x8F ||
+               text[0] == 0x90 || text[0] == 0x9D;
+    if (length == 2) return text[0] == 0xC2 && text[1] < 0xA0;
+    return length == 3 && text[0] == 0xE2 && text[1] == 0x80 && (text[2] == 0xA8 || text[2] == 0xA9);
+}
+
+// A task read from a file not written here may hold controls that split the event's
+// line or rewrite it in a terminal; each goes into the log as one blank.
 static void CopyTaskForLine(char* text, int size) {
-    int i = 0;
-    for (; i < size - 1 && Timer.Task[i]; i++) {
-        char c = Timer.Task[i];
-        text[i] = (c == '\r' || c == '\n') ? ' ' : c;
+    const unsigned char* task = reinterpret_cast<const unsigned char*>(Timer.Task);
+    int out = 0;
+    for (int length; *task; task += length) {
+        length = Utf8SequenceLength(task);
+        if (length == 0) length = 1;
+        if (out + length >= size) break;
+        if (BreaksLogLine(task, length)) {
+            text[out++] = ' ';
+        } else {
+            std::memcpy(text + out, task, static_cast<size_t>(length));
+            out += length;
+        }
     }
-    text[i] = '\0';
+    text[out] = '\0';
 }
 
 int LogEvent(LPCSTR event) {

@@ -11,6 +11,9 @@
 // Holds every path the dialog can store, so View and Reset never act on a cut one.
 char LogPathBuffer[LOG_PATH_SIZE];
 
+// Set when the shown path was chosen in the open dialog.
+static BOOL LogPathChosen;
+
 static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
 
 BOOL ChooseLogFile(HWND owner) {
@@ -56,6 +59,15 @@ static void RemoveLogFile(HWND dialog) {
         unlink(LogPathBuffer);
 }
 
+// A shown path too long to store whole is the stored one, which stays. A path chosen
+// here, or turned on with a box checked, is the user's: it is trusted from now on.
+static void StoreLogSettings(HWND dialog) {
+    Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
+    Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
+    if (ReadShownPath(dialog)) lstrcpy(Timer.LogFileName, LogPathBuffer);
+    if (LogPathChosen || Timer.LoggingOn || Timer.ResetLogOnReset) TrustLogPath(Timer.LogFileName);
+}
+
 // The path shown is the dialog's working copy: chosen here, stored only on OK.
 static BOOL CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
@@ -63,12 +75,16 @@ static BOOL CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam,
             CheckDlgButton(dialog, IDD_RESETONRESET, Timer.ResetLogOnReset != 0);
             CheckDlgButton(dialog, IDD_LOGGINGON, Timer.LoggingOn != 0);
             SetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName);
+            LogPathChosen = FALSE;
             return TRUE;
 
         case WM_COMMAND:
             switch (wParam) {
                 case IDD_SETLOGFILE:
-                    if (ChooseLogFile(dialog)) SetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer);
+                    if (ChooseLogFile(dialog)) {
+                        SetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer);
+                        LogPathChosen = TRUE;
+                    }
                     break;
                 case IDD_VIEWLOG:
                     ViewLogFile(dialog);
@@ -77,9 +93,7 @@ static BOOL CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam,
                     RemoveLogFile(dialog);
                     break;
                 case IDOK:
-                    Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
-                    Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
-                    GetDlgItemText(dialog, IDD_LOGPATH, Timer.LogFileName, LOG_PATH_SIZE);
+                    StoreLogSettings(dialog);
                     EndDialog(dialog, IDOK);
                     break;
                 case IDCANCEL:

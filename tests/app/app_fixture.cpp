@@ -19,6 +19,8 @@ void TimerApp::SetUp() {
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;
     quit_ = false;
+    // Trusted log paths are the test's own, never the user's.
+    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
     // Every test is a run of its own: the flags that a run starts with.
     Modified = 0;
     HelpUsed = 0;
@@ -37,6 +39,7 @@ void TimerApp::TearDown() {
         Pump();
     }
     MainWindow = NULL;
+    EXPECT_EQ(automation::DropDialogHandlers(), 0) << "a dialog handler never ran";
     automation::AnswerMessageBoxes({});
     automation::AnswerFileDialogs({});
     automation::UseRealClock();

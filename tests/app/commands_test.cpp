@@ -2,6 +2,7 @@
 // settings dialogs' after-steps, Calc! and Help.
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "app_fixture.h"
 #include "log/log.h"
@@ -62,22 +63,21 @@ TEST_F(Commands, CopyKeysCopyWithoutMarkingTheTimer) {
     struct Key {
         const char* name;
         void (*press)();
+        double addIn;
+        const char* copied;
     };
     const Key keys[] = {
-        {"Ctrl+C", [] { automation::PressKey(MainWindow, 'C', automation::kControl); }},
-        {"Alt+C", [] { automation::TypeChar(MainWindow, 'c', automation::kAlt); }},
-        {"Ctrl+Insert", [] { automation::PressKey(MainWindow, VK_INSERT, automation::kControl); }},
+        {"Ctrl+C", [] { automation::PressKey(MainWindow, 'C', automation::kControl); }, 2.5, "  2.50"},
+        {"Alt+C", [] { automation::TypeChar(MainWindow, 'c', automation::kAlt); }, 13.25, " 13.25"},
+        {"Ctrl+Insert", [] { automation::PressKey(MainWindow, VK_INSERT, automation::kControl); }, 1234.5, "1234.50"},
     };
     Start("");
-    Timer.AddIn = 1.5;
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
-        Timer.AddIn += 1.0;
+        Timer.AddIn = key.addIn;
         key.press();
         Pump();
-        char expected[16];
-        std::snprintf(expected, sizeof expected, "%6.2f", Timer.AddIn);
-        EXPECT_EQ(automation::ClipboardData("text/plain").value_or(""), expected);
+        EXPECT_EQ(automation::ClipboardData("text/plain").value_or(""), key.copied);
     }
     EXPECT_EQ(Modified, 0);
 }
@@ -161,21 +161,32 @@ TEST_F(Commands, ResetDeletesTheLogWhenSoSet) {
     EXPECT_FALSE(Exists(Path("activity.log")));
 }
 
-TEST_F(Commands, ResetLogsStopThenTheClearedFigures) {
+// Each line is written after its transition: Start with the initial amount it charged,
+// Stop with the interval folded in, Reset (after its own Stop) with the cleared figures.
+TEST_F(Commands, StartStopAndResetLogTheirFiguresInOrder) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
     StartNamed();
     Timer.LoggingOn = 1;
     std::strcpy(Timer.LogFileName, Path("activity.log").c_str());
+    std::strcpy(Timer.Task, "Design");
     Timer.HourlyRate = 36.0;
+    Timer.InitialValue = 5.0;
     Command(IDC_START);
     automation::AdvanceClock(100);
+    Command(IDC_STOP);
+    Command(IDC_START);
+    automation::AdvanceClock(20);
     automation::AnswerMessageBoxes({IDOK});
     Command(IDM_RESET);
-    std::string log = ReadBytes(Path("activity.log"));
-    EXPECT_NE(log.find("Stop\t"), std::string::npos);
-    EXPECT_NE(log.find("\t00:01:40\t$1.00\t"), std::string::npos);
-    EXPECT_NE(log.find("Reset\t"), std::string::npos);
-    EXPECT_NE(log.find("\t00:00:00\t$0.00\t\r\n"), std::string::npos);
-    EXPECT_LT(log.find("Stop\t"), log.find("Reset\t"));
+    EXPECT_EQ(ReadBytes(Path("activity.log")),
+              "Start\tMon Jan 12 13:46:40\t00:00:00\t$5.00\tDesign\r\n"
+              "Stop\tMon Jan 12 13:48:20\t00:01:40\t$6.00\tDesign\r\n"
+              "Start\tMon Jan 12 13:48:20\t00:01:40\t$6.00\tDesign\r\n"
+              "Stop\tMon Jan 12 13:48:40\t00:02:00\t$6.20\tDesign\r\n"
+              "Reset\tMon Jan 12 13:48:40\t00:00:00\t$0.00\tDesign\r\n");
+    unsetenv("TZ");
+    tzset();
 }
 
 // The check mark is the live state; the record takes it only when saved.
@@ -201,7 +212,10 @@ TEST_F(Commands, SettingsCommandsMarkTheTimerEvenWhenCancelled) {
         SCOPED_TRACE(id);
         Modified = 0;
         automation::ClearPaints();
-        Command(id);  // no dialog handler: the dialog is cancelled
+        bool shown = false;
+        automation::OnNextDialog([&shown](HWND) { shown = true; });  // then cancelled
+        Command(id);
+        EXPECT_TRUE(shown);
         EXPECT_EQ(Modified, 1);
         if (id == IDM_RATE) {
             ASSERT_NE(LastPaint(), nullptr);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/timer_record.h"
@@ -66,6 +68,69 @@ TEST_F(ChargesTest, CostIsRoundedUpToTheCent) {
         Timer.HourlyRate = c.rate;
         EXPECT_DOUBLE_EQ(TimeCost(c.seconds), c.cost) << c.rate << "/h for " << c.seconds << " s";
     }
+}
+
+// A rate is charged as the decimal the user typed, not as its binary double: an hour
+// at 16.10 is 1610 cents, though the double of 16.10 is a little above 16.1.
+TEST_F(ChargesTest, RateIsChargedAsTyped) {
+    struct Case {
+        double rate;
+        LONG seconds;
+        double cost;  // ceil(seconds x rate in cents / 3600) cents, worked out by hand
+    };
+    const Case cases[] = {
+        {16.10, 3600, 16.10}, {10.05, 3600, 10.05}, {17.10, 3600, 17.10}, {18.10, 3600, 18.10},
+        {0.10, 3600, 0.10},   {99.99, 3600, 99.99}, {16.10, 1800, 8.05},  {16.10, 1, 0.01},
+        {16.10, 7, 0.04},     {10.05, 1, 0.01},     {10.05, 7, 0.02},     {17.10, 7, 0.04},
+        {18.10, 7, 0.04},     {0.10, 1, 0.01},      {0.10, 7, 0.01},      {99.99, 1, 0.03},
+        {99.99, 7, 0.20},     {150.125, 36, 1.51},  {2.5e-5, 3600, 0.01}, {1e20, 36, 1e18},
+    };
+    for (const Case& c : cases) {
+        Timer.HourlyRate = c.rate;
+        EXPECT_EQ(TimeCost(c.seconds), c.cost) << c.rate << "/h for " << c.seconds << " s";
+    }
+}
+
+TEST_F(ChargesTest, NegativeFiguresRoundTowardPlusInfinity) {
+    struct Case {
+        double rate;
+        LONG seconds;
+        double cost;
+    };
+    const Case cases[] = {
+        {16.10, -3600, -16.10}, {-16.10, 3600, -16.10}, {60, -1, -0.01}, {-60, 1, -0.01},
+        {10, -1, 0.0},          {-16.10, -7, 0.04},     {-0.0, 5, 0.0},
+    };
+    for (const Case& c : cases) {
+        Timer.HourlyRate = c.rate;
+        double cost = TimeCost(c.seconds);
+        EXPECT_EQ(cost, c.cost) << c.rate << "/h for " << c.seconds << " s";
+        EXPECT_FALSE(cost == 0.0 && std::signbit(cost)) << "no minus zero to print as -0.00";
+    }
+}
+
+// Every rate typed with cents up to 300.00 bills a whole hour as itself and half an
+// hour as its half, rounded up.
+TEST_F(ChargesTest, EveryCentRateBillsAnHourAsItself) {
+    for (long cents = 1; cents <= 30000; ++cents) {
+        Timer.HourlyRate = static_cast<double>(cents) / 100.0;
+        ASSERT_EQ(TimeCost(3600), static_cast<double>(cents) / 100.0) << cents;
+        ASSERT_EQ(TimeCost(1800), static_cast<double>((cents + 1) / 2) / 100.0) << cents;
+    }
+}
+
+// Past what the exact cents can hold, the cost is the floating-point product.
+TEST_F(ChargesTest, HugeRatesFallBackToFloatingPoint) {
+    Timer.HourlyRate = 1e30;
+    EXPECT_DOUBLE_EQ(TimeCost(INT_MAX), 1e30 * 2147483647.0 / 36.0 / 100.0);
+    Timer.HourlyRate = 1e20;  // still exact: ceil(2147483647e20 / 36) cents
+    EXPECT_DOUBLE_EQ(TimeCost(INT_MAX), 2147483647e20 / 36.0 / 100.0);
+    Timer.HourlyRate = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(TimeCost(1), std::numeric_limits<double>::infinity());
+    Timer.HourlyRate = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(TimeCost(1)));
+    Timer.HourlyRate = std::numeric_limits<double>::max();
+    EXPECT_EQ(TimeCost(0), 0.0);
 }
 
 TEST_F(ChargesTest, AnyPositiveRateChargesAtLeastACentForOneSecond) {

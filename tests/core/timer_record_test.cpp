@@ -1,9 +1,14 @@
 #include "core/timer_record.h"
+#include "core/timer_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,17 +59,32 @@ TEST(TimerRecordImage, IsLittleEndianWithUnalignedDoubles) {
     EXPECT_EQ(std::memcmp(image + 4, rate, 8), 0);
 }
 
+// Through the file and back: what follows a text's NUL is the user's too.
 TEST(TimerRecordImage, RoundTripKeepsEveryByteIncludingGarbageAfterNul) {
     unsigned char image[TIMER_RECORD_SIZE];
     for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<unsigned char>(i * 37 + 11);
-    image[76 + 3] = 0;   // Title "xyz" then garbage
-    image[456 + 0] = 0;  // empty Task then garbage
-    std::memcpy(&Timer, image, sizeof image);
+    image[76 + 3] = 0;                         // Title "xyz" then garbage
+    image[456 + 0] = 0;                        // empty Task then garbage
+    image[155] = image[455] = image[655] = 0;  // texts end inside their fields, as a read makes them
+    const std::string from = testing::TempDir() + "kbx-image-in.KBX", to = testing::TempDir() + "kbx-image-out.KBX";
+    std::ofstream(from, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
+
+    ASSERT_EQ(ProbeTimerFile(from.c_str()), 1);
     EXPECT_EQ(std::strlen(Timer.Title), 3u);
     EXPECT_EQ(Timer.Task[0], '\0');
-    unsigned char back[TIMER_RECORD_SIZE];
-    std::memcpy(back, &Timer, sizeof back);
-    EXPECT_EQ(std::memcmp(image, back, sizeof image), 0);
+    std::strcpy(CurrentPath, to.c_str());
+    ASSERT_TRUE(SaveTimerFile(NULL));
+    std::ifstream saved(to, std::ios::binary);
+    const std::string back((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    // All but ShowCommand and AlwaysOnTop, which a save takes from the window.
+    const std::string expected(reinterpret_cast<const char*>(image), sizeof image);
+    ASSERT_EQ(back.size(), expected.size());
+    EXPECT_EQ(back.substr(0, 56), expected.substr(0, 56));
+    EXPECT_EQ(back.substr(60, 4), expected.substr(60, 4));
+    EXPECT_EQ(back.substr(68), expected.substr(68));
+    CurrentPath[0] = '\0';
+    std::remove(from.c_str());
+    std::remove(to.c_str());
 }
 
 TEST(TimerRecordDefaults, NewTimerIsZeroButForFrequency) {

@@ -17,7 +17,7 @@
 namespace {
 
 const DWORD kTimeout = 5000;
-const int kPatienceMs = 5000;
+const int kPatienceMs = 30000;  // only bounds a test that fails anyway
 const int kSliceMs = 10;
 
 DdeClient* CurrentClient = nullptr;

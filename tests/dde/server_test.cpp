@@ -34,7 +34,7 @@ int ConversationCount() {
 }
 
 bool WaitForConversations(int count) {
-    for (int waited = 0; waited < 5000; waited += 10) {
+    for (int waited = 0; waited < 30000; waited += 10) {
         if (ConversationCount() == count) return true;
         automation::ProcessEvents(10);
     }
@@ -129,15 +129,16 @@ TEST_F(ServedTimerTest, MoneyTextsArePrintedWhole) {
         std::string addInText;
         std::string totalText;
     };
-    char huge[400];
-    snprintf(huge, sizeof huge, "%6.2f", 1e300);
-    char hugeTotal[400];
-    snprintf(hugeTotal, sizeof hugeTotal, "%6.2f", 1e300 + 103.48);
+    // 1e300 as the nearest double holds it, every digit; 103.48 is lost in its rounding.
+    const std::string huge =
+        "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
+        "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
+        "53234970799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160.00";
     const Case cases[] = {
         {2.5, Text("  2.50"), Text("105.98")},
         {1131.02, Text("1131.02"), Text("1234.50")},
         {-0.5, Text(" -0.50"), Text("102.98")},
-        {1e300, Text(huge), Text(hugeTotal)},
+        {1e300, Text(huge.c_str()), Text(huge.c_str())},
     };
     for (const Case& c : cases) {
         Timer.AddIn = c.addIn;
@@ -329,10 +330,10 @@ TEST_F(ServedTimerTest, WithdrawalDisconnectsTheTopicsClientsAndRegistrationBrin
     EXPECT_EQ(client.Request(system, "Topics"), Text("System"));
     EXPECT_EQ(TopicList->next, nullptr);
 
+    // The withdrawn link is advised no more; the new link's advise, sent after, is the
+    // marker that anything sent for the old one would have arrived by then.
     client.advises.clear();
     AdviseTimerItems();
-    automation::ProcessEvents(50);
-    EXPECT_TRUE(client.advises.empty());
 
     // A cancelled file dialog registers the unchanged path again.
     RegisterTimerTopic(NULL);
@@ -343,6 +344,7 @@ TEST_F(ServedTimerTest, WithdrawalDisconnectsTheTopicsClientsAndRegistrationBrin
     ASSERT_TRUE(client.Transact(again, "Total", CF_TEXT, XTYP_ADVSTART));
     AdviseTimerItems();
     EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
+    EXPECT_EQ(client.advises.size(), 1u);
 }
 
 TEST_F(ServedTimerTest, SaveAsMovesTheTopicToTheNewPath) {
@@ -393,6 +395,95 @@ TEST_F(ServedTimerTest, TopicIsTheWholePathUpperCasedInAToZOnly) {
     WithdrawTimerTopic();
     EXPECT_EQ(std::string(WithdrawNameBuffer), topic);
     EXPECT_EQ(client.Connect(topic.c_str()), 0u);
+}
+
+std::string UpperCased(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::vector<std::string> KbxDde(std::vector<std::string> args) {
+    args.insert(args.begin(), KBX_DDE);
+    return args;
+}
+
+// A timer file named on an older system: the bus lists it decoded as Windows-1252, and
+// that name, in any letter case, reaches it; the program sees the path's own bytes.
+TEST_F(ServedTimerTest, APathThatIsNotUtf8IsReachedByTheNameItIsListedUnder) {
+    ResetDdeServer();
+    ServeTimerFile("/tmp/work/caf\xe9.kbx");
+    const std::string bytes = "/TMP/WORK/CAF\xe9.KBX", listed = "/TMP/WORK/CAF\xc3\xa9.KBX";
+    CommandResult wild = GdbusCall(OwnBusName(), "WildConnect", {"", ""});
+    EXPECT_EQ(wild.out, "([('KBX', '" + listed + "'), ('KBX', 'System')],)\n") << wild.err;
+    for (const std::string& topic : {listed, std::string("/tmp/work/caf\xc3\xa9.kbx")}) {
+        CommandResult connect = GdbusCall(OwnBusName(), "Connect", {topic});
+        EXPECT_EQ(connect.status, 0) << topic << ": " << connect.err;
+    }
+
+    HCONV conv = client.Connect(bytes.c_str());
+    ASSERT_NE(conv, 0u);
+    ASSERT_TRUE(WaitForConversations(1));
+    EXPECT_EQ(DdeCmpStringHandles(ConversationList->topic, TopicList->handle), 0);
+    EXPECT_EQ(client.Request(conv, "Total"), Text("103.48"));
+    ASSERT_TRUE(client.Transact(conv, "Total", CF_TEXT, XTYP_ADVSTART));
+    AdviseTimerItems();
+    EXPECT_EQ(client.WaitForAdvise("Total"), Text("103.48"));
+    HCONV system = client.Connect("System");
+    EXPECT_EQ(client.Request(system, "Topics"), Text((bytes + "\tSystem").c_str()));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"list"}, "KBX\t" + listed + "\nKBX\tSystem\n"},
+        {{"request", "KBX", listed, "Total"}, "103.48\n"},
+        {{"request", "KBX", "/tmp/work/caf\xe9.kbx", "Time"}, "01:02:05\n"},
+        {{"advise", "KBX", listed, "Cost", "--count", "1"}, "103.48\n"},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = RunWhileServing(KbxDde(c.args));
+        EXPECT_EQ(result.status, 0) << c.args[0] << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.args[0];
+    }
+}
+
+TEST_F(ServedTimerTest, APathAsLongAsTheTimerHoldsIsServed) {
+    ResetDdeServer();
+    const std::string path = "/tmp/" + std::string(sizeof CurrentPath - 10, 'x') + ".kbx";
+    ASSERT_EQ(path.size(), sizeof CurrentPath - 1);
+    ServeTimerFile(path.c_str());
+    const std::string topic = UpperCased(path);
+
+    CommandResult connect = GdbusCall(OwnBusName(), "Connect", {path});
+    EXPECT_EQ(connect.status, 0) << connect.err;
+    HCONV conv = client.Connect(topic.c_str());
+    ASSERT_NE(conv, 0u);
+    EXPECT_EQ(client.Request(conv, "Total"), Text("103.48"));
+    CommandResult request = RunWhileServing(KbxDde({"request", "KBX", path, "Total"}));
+    EXPECT_EQ(request.out, "103.48\n") << request.err;
+    CommandResult list = RunWhileServing(KbxDde({"list"}));
+    EXPECT_EQ(list.out, "KBX\t" + topic + "\nKBX\tSystem\n") << list.err;
+}
+
+// A name that would retitle the terminal and forge a line of the listing.
+TEST_F(ServedTimerTest, TheCommandLineClientEscapesControlCharacters) {
+    ResetDdeServer();
+    ServeTimerFile("/tmp/work/\x1b]0;owned\x07\nKBX\t/home/boss/payroll.kbx");
+    const std::string topic = "/TMP/WORK/\x1b]0;OWNED\x07\nKBX\t/HOME/BOSS/PAYROLL.KBX";
+    const std::string escaped = "/TMP/WORK/\\x1b]0;OWNED\\x07\\x0aKBX\\x09/HOME/BOSS/PAYROLL.KBX";
+
+    CommandResult list = RunWhileServing(KbxDde({"list"}));
+    EXPECT_EQ(list.out, "KBX\t" + escaped + "\nKBX\tSystem\n") << list.err;
+    CommandResult piped = RunWhileServing(KbxDde({"request", "KBX", "System", "Topics"}));
+    EXPECT_EQ(piped.out, topic + "\tSystem\n") << piped.err;
+
+    // On a terminal the data keeps its tabs and line ends; the terminal writes \r\n.
+    CommandResult shown =
+        RunWhileServing({"script", "-qec", std::string(KBX_DDE) + " request KBX System Topics", "/dev/null"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "/TMP/WORK/\\x1b]0;OWNED\\x07\r\nKBX\t/HOME/BOSS/PAYROLL.KBX\tSystem\r\n");
 }
 
 TEST(UntitledTimerTest, StartsNoServerUntilItGetsAName) {

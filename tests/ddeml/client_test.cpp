@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <cctype>
 
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "dde_fixture.h"
+#include "ddeml/transport.h"
 #include "win16/user.h"
 
 using namespace ddetest;
@@ -112,7 +114,7 @@ TEST_F(Client, WhatNoServerWouldTakeIsNotSent) {
         UINT format;
         DWORD timeout;
     } cases[] = {
-        {"long item", XTYP_REQUEST, std::string(256, 'i'), "", CF_TEXT, 5000},
+        {"long item", XTYP_REQUEST, std::string(1025, 'i'), "", CF_TEXT, 5000},
         {"long data", XTYP_POKE, "Sink", std::string(64 * 1024, 'd'), CF_TEXT, 5000},  // with its zero byte
         {"no item", XTYP_REQUEST, "", "", CF_TEXT, 5000},
         {"format without a name", XTYP_REQUEST, "Total", "", 0x1234, 5000},
@@ -147,11 +149,14 @@ TEST_F(Client, AdviseDataReachesTheCallback) {
     EXPECT_EQ(warm.hsz2, "Time");
     EXPECT_EQ(warm.data, "");  // no data handle: the client requests when it wants the value
 
+    // Time, still linked and advised after, is the marker that Total would have come by now.
     ASSERT_TRUE(Transact(conv, XTYP_ADVSTOP, "Total"));
     client.log.clear();
     PostAdvise("Sheet1", "Total");
-    WaitFor([] { return false; }, 200);
-    EXPECT_TRUE(client.log.empty());
+    PostAdvise("Sheet1", "Time");
+    ASSERT_TRUE(WaitFor([&] { return !client.log.empty(); }));
+    ASSERT_EQ(client.log.size(), 1u);
+    EXPECT_EQ(client.log[0].hsz2, "Time");
 }
 
 TEST_F(Client, SignalsFromAnyoneButThePartnerAreIgnored) {
@@ -161,10 +166,15 @@ TEST_F(Client, SignalsFromAnyoneButThePartnerAreIgnored) {
     BusClient stranger;
     stranger.Broadcast("Advise", {QVariant::fromValue(serverConv), QString("Total"), QString("TEXT"), Bytes("666")});
     stranger.Broadcast("Disconnected", {QVariant::fromValue(serverConv)});
-    WaitFor([] { return false; }, 300);
-    EXPECT_TRUE(client.log.empty());
+    // The stranger's call returns once the bus has passed its signals on; the partner's
+    // advise, sent after, is the marker that they have arrived.
+    EXPECT_NE(
+        stranger.Connect(QString::fromStdString(win16::dde::ServiceBusName(server.serviceText, getpid())), "Sheet1"),
+        0u);
     PostAdvise("Sheet1", "Total");
-    ASSERT_TRUE(WaitFor([&] { return client.Count(XTYP_ADVDATA) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !client.log.empty(); }));
+    ASSERT_EQ(client.log.size(), 1u);
+    EXPECT_EQ(client.log[0].type, static_cast<UINT>(XTYP_ADVDATA));
     EXPECT_EQ(client.log[0].data, std::string("103.48", 7));
 }
 
@@ -271,7 +281,8 @@ TEST_F(OtherServer, AServerThatGoesDisconnectsItsClients) {
     ASSERT_TRUE(WaitFor([&] { return client.Count(XTYP_DISCONNECT) == 1; }));
     EXPECT_EQ(client.log.back().conv, afar);
     EXPECT_EQ(Transact(afar, XTYP_REQUEST, "Total"), 0u);
-    EXPECT_EQ(DdeQueryNextServer(list, 0) == afar, false);
+    for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv))
+        EXPECT_NE(conv, afar) << "the ended conversation is still listed";
 }
 
 TEST_F(OtherServer, AServerEndingItsInstanceDisconnectsItsClients) {
@@ -281,8 +292,14 @@ TEST_F(OtherServer, AServerEndingItsInstanceDisconnectsItsClients) {
     peer.Write("quit");
     ASSERT_TRUE(peer.WaitForOutput("done"));
     ASSERT_TRUE(WaitFor([&] { return client.Count(XTYP_DISCONNECT) == 1; }));
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(client.Count(XTYP_DISCONNECT), 1u);  // told once, though signal and leaving both say so
+    // Told once, though signal and leaving both say so. Once the bus no longer lists the
+    // peer, its leaving is on the way to us; a call of ours that returns after it is the
+    // marker that it has arrived.
+    const QString peerName = QString::fromStdString(win16::dde::ServiceBusName(server.serviceText, peer.Pid()));
+    ASSERT_TRUE(WaitFor([&] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(peerName); }));
+    EXPECT_NE(client.Connect(server.serviceText, "Sheet1"), 0u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client.Count(XTYP_DISCONNECT), 1u);
 }
 
 TEST_F(OtherServer, AServerThatDoesNotAnswerTimesOut) {

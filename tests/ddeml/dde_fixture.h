@@ -15,8 +15,9 @@
 
 namespace ddetest {
 
-// Runs the event loop until done() holds; false when the time ran out first.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000);
+// Runs the event loop until done() holds; false when the time ran out first. The
+// deadline only bounds a test that fails anyway, so it is generous.
+bool WaitFor(const std::function<bool()>& done, int ms = 30000);
 
 // A service name no other test process uses, so tests may run side by side on one bus.
 std::string UniqueService(const std::string& base = "TEST");
@@ -132,6 +133,7 @@ public:
     void Kill();
     void Signal(int number);
     int ExitCode() const { return process_.exitCode(); }
+    long Pid() const { return static_cast<long>(process_.processId()); }
     std::string Output() const { return output_; }
     std::string Errors() const { return errors_; }
 

@@ -7,10 +7,12 @@
 
 #include "dde_fixture.h"
 #include "ddeml/formats.h"
+#include "ddeml/handles.h"
 #include "ddeml/transport.h"
 #include "win16/user.h"
 
 using namespace ddetest;
+using namespace win16::dde;
 
 namespace {
 
@@ -212,6 +214,40 @@ TEST(BusNames, ServiceNamesAreEncoded) {
         {":1.42", "", false},
     };
     for (const Listed& l : listed) EXPECT_EQ(win16::dde::IsServiceBusName(l.name, l.service), l.matches) << l.name;
+}
+
+// A name that is not UTF-8 goes on the bus decoded as Windows-1252 and comes back as its
+// own bytes where a handle holds them; a valid UTF-8 name is never taken for another.
+TEST_F(Handles, NamesComeBackFromTheBusAsTheBytesTheyWere) {
+    const std::string latin = "/TMP/CAF\xE9.KBX", unassigned = "/TMP/\x81\x9D\x80.KBX";
+    StringRef held[] = {StringRef(AcquireString(latin)), StringRef(AcquireString(unassigned))};
+    struct Case {
+        std::string name;
+        std::string onBus;
+    } sent[] = {
+        {"/TMP/JOB.KBX", "/TMP/JOB.KBX"},
+        {"/TMP/CAF\xC3\xA9.KBX", "/TMP/CAF\xC3\xA9.KBX"},
+        {latin, "/TMP/CAF\xC3\xA9.KBX"},
+        {unassigned, "/TMP/\xC2\x81\xC2\x9D\xE2\x82\xAC.KBX"},
+    };
+    for (const Case& c : sent) EXPECT_EQ(NameToBus(c.name), c.onBus) << c.name;
+
+    struct Back {
+        std::string onBus;
+        std::string name;
+    } received[] = {
+        {"/TMP/CAF\xC3\xA9.KBX", latin},
+        {"/tmp/caf\xC3\xA9.kbx", "/tmp/caf\xE9.kbx"},  // any letter case reaches the handle
+        {"/TMP/\xC2\x81\xC2\x9D\xE2\x82\xAC.KBX", unassigned},
+        {"/TMP/CAF\xC3\x89.KBX", "/TMP/CAF\xC3\x89.KBX"},  // no handle of the bytes: as sent
+        {"/TMP/\xE6\x97\xA5.KBX", "/TMP/\xE6\x97\xA5.KBX"},  // not in Windows-1252
+        {"/TMP/JOB.KBX", "/TMP/JOB.KBX"},
+    };
+    for (const Back& b : received) EXPECT_EQ(NameFromBus(b.onBus), b.name) << b.onBus;
+
+    // Two names with one bus form: the one that is UTF-8 is reached.
+    StringRef utf8(AcquireString("/TMP/CAF\xC3\xA9.KBX"));
+    EXPECT_EQ(NameFromBus("/TMP/CAF\xC3\xA9.KBX"), "/TMP/CAF\xC3\xA9.KBX");
 }
 
 }  // namespace

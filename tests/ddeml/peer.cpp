@@ -2,7 +2,10 @@
 // holds a link until it is killed, or a bare DdeInitialize.
 //   dde_peer init                      prints DdeInitialize's result
 //   dde_peer serve SERVICE TOPIC TEXT  serves TOPIC, every item reads TEXT; "advise ITEM"
-//                                      on stdin advises it, "quit" ends the instance
+//                                      on stdin advises it, "quit" ends the instance;
+//                                      "requests hang" or "requests leave" (answered
+//                                      "set") makes a request never answered, or end
+//                                      the process unanswered
 //   dde_peer hold SERVICE TOPIC ITEM   connects, holds a hot link on ITEM
 #include <strings.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ namespace {
 DWORD instance = 0;
 std::string topic;
 std::string text;
+std::string requests = "answer";
 HSZ serviceName = 0;
 HSZ topicName = 0;
 
@@ -43,6 +47,9 @@ HDDEDATA CALLBACK Serve(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, HDDED
         case XTYP_ADVSTART:
             return format == CF_TEXT;
         case XTYP_REQUEST:
+            if (requests == "leave") _exit(0);
+            while (requests == "hang") pause();
+            [[fallthrough]];
         case XTYP_ADVREQ:
             if (format != CF_TEXT) return 0;
             return DdeCreateDataHandle(instance, text.c_str(), static_cast<DWORD>(text.size() + 1), 0, hsz2, CF_TEXT,
@@ -96,6 +103,10 @@ int main(int argc, char** argv) {
             if (line == "quit") {
                 DdeUninitialize(instance);
                 std::printf("done\n");
+                std::fflush(stdout);
+            } else if (line.rfind("requests ", 0) == 0) {
+                requests = line.substr(9);
+                std::printf("set\n");
                 std::fflush(stdout);
             } else if (line.rfind("advise ", 0) == 0) {
                 HSZ item = DdeCreateStringHandle(instance, line.c_str() + 7, CP_WINANSI);

@@ -9,6 +9,7 @@
 
 #include "dde_fixture.h"
 #include "ddeml/formats.h"
+#include "ddeml/instance.h"
 #include "ddeml/transport.h"
 #include "win16/user.h"
 
@@ -225,6 +226,7 @@ TEST_F(Server, AdviseGoesToTheLinkedClientOnly) {
     qulonglong otherConv = other.Connect(name, "Sheet1");
     ASSERT_EQ(ErrorOf(AdviseStart(linked, conv, "total")), "");
     ASSERT_EQ(server.Count(XTYP_ADVSTART), 1u);
+    ASSERT_EQ(ErrorOf(AdviseStart(linked, conv, "Time")), "");  // advised after Total, as a marker
     EXPECT_EQ(server.Of(XTYP_ADVSTART)[0].format, static_cast<UINT>(CF_TEXT));
 
     PostAdvise("SHEET1", "Total");
@@ -242,9 +244,12 @@ TEST_F(Server, AdviseGoesToTheLinkedClientOnly) {
     EXPECT_EQ(ErrorOf(linked.Call(name, "AdviseStop", {Conv(conv), QString("Total"), QString("TEXT")})), kNotProcessed);
     server.log.clear();
     PostAdvise("Sheet1", "Total");
-    WaitFor([] { return false; }, 200);
-    EXPECT_EQ(server.Count(XTYP_ADVREQ), 0u);
-    EXPECT_EQ(linked.received.size(), 1u);
+    PostAdvise("Sheet1", "Time");
+    ASSERT_TRUE(WaitFor([&] { return linked.received.size() >= 2; }));
+    ASSERT_EQ(server.Count(XTYP_ADVREQ), 1u);
+    EXPECT_EQ(server.Of(XTYP_ADVREQ)[0].hsz2, "Time");
+    ASSERT_EQ(linked.received.size(), 2u);
+    EXPECT_EQ(linked.received[1].args.at(1).toString(), "Time");
     EXPECT_TRUE(other.received.empty());
     EXPECT_NE(otherConv, 0u);
 }
@@ -366,8 +371,8 @@ TEST_F(Server, AClientKilledMidLinkIsDisconnected) {
 TEST_F(Server, NamesAndDataOverTheLimitsAreRefusedUnseen) {
     BusClient client;
     qulonglong conv = client.Connect(name, "Sheet1");
-    const QString atLimit(255, 'n'), overLimit(256, 'n');
-    const QString twoByteOver = QString(128, QChar(0xE4));  // 128 characters, 256 bytes
+    const QString atLimit(1024, 'n'), overLimit(1025, 'n');
+    const QString twoByteOver = QString(513, QChar(0xE4));  // 513 characters, 1026 bytes
     const QByteArray dataAtLimit(64 * 1024, 'd'), dataOver(64 * 1024 + 1, 'd');
     struct Case {
         const char* member;
@@ -396,6 +401,35 @@ TEST_F(Server, NamesAndDataOverTheLimitsAreRefusedUnseen) {
         EXPECT_EQ(ErrorOf(reply), c.error) << c.member << " " << reply.errorMessage().toStdString();
         EXPECT_EQ(server.log.empty(), c.error == kLimit) << c.member;
     }
+}
+
+// Conversation handles come from a counter that wraps: the handles still in use are
+// skipped, and 0 is never one.
+TEST_F(Server, ConversationHandlesSkipThoseInUseOnceTheCounterWraps) {
+    BusClient client;
+    win16::dde::SetLastConversationHandle(0xFFFFFFFE);
+    const qulonglong sheet = client.Connect(name, "Sheet1"), system = client.Connect(name, "System");
+    EXPECT_EQ(sheet, 0xFFFFFFFFu);
+    EXPECT_EQ(system, 1u);
+    win16::dde::SetLastConversationHandle(0xFFFFFFFD);
+    std::vector<qulonglong> later;
+    for (int i = 0; i < 2; ++i) later.push_back(client.Connect(name, "system"));
+    EXPECT_EQ(later, (std::vector<qulonglong>{0xFFFFFFFEu, 2u}));
+
+    // Each confirmation names its own conversation and topic, and the first ones live on.
+    std::vector<Transaction> confirmed = server.Of(XTYP_CONNECT_CONFIRM);
+    ASSERT_EQ(confirmed.size(), 4u);
+    const std::pair<qulonglong, std::string> expected[] = {
+        {sheet, "Sheet1"}, {system, "System"}, {later[0], "system"}, {later[1], "system"}};
+    for (size_t i = 0; i < confirmed.size(); ++i) {
+        EXPECT_EQ(confirmed[i].conv, expected[i].first) << i;
+        EXPECT_EQ(strcasecmp(confirmed[i].hsz1.c_str(), expected[i].second.c_str()), 0) << i;
+        CONVINFO info = {sizeof(CONVINFO), 0, 0, 0, 0};
+        ASSERT_TRUE(DdeQueryConvInfo(static_cast<HCONV>(expected[i].first), 0xFFFFFFFF, &info)) << i;
+        EXPECT_EQ(strcasecmp(QueryString(server.instance, info.hszTopic).c_str(), expected[i].second.c_str()), 0)
+            << i;
+    }
+    EXPECT_EQ(ErrorOf(Request(client, sheet, "Total")), QString());
 }
 
 TEST_F(Server, AClientMayHoldAtMost256Conversations) {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDBusVirtualObject>
+
 #include "dde_fixture.h"
+#include "ddeml/transport.h"
 #include "win16/user.h"
 
 using namespace ddetest;
@@ -62,7 +65,10 @@ TEST_F(Tool, CommandsAnswerWithOutputAndExitStatus) {
         ASSERT_TRUE(tool->WaitForExit()) << c.args.join(' ').toStdString();
         EXPECT_EQ(tool->ExitCode(), c.status) << c.args.join(' ').toStdString() << "\n" << tool->Errors();
         EXPECT_EQ(tool->Output(), c.output) << c.args.join(' ').toStdString();
-        EXPECT_NE(tool->Errors().find(c.error), std::string::npos) << tool->Errors();
+        if (c.error.empty())
+            EXPECT_EQ(tool->Errors(), "") << c.args.join(' ').toStdString();
+        else
+            EXPECT_NE(tool->Errors().find(c.error), std::string::npos) << tool->Errors();
     }
     ASSERT_EQ(server.Count(XTYP_POKE), 2u);
     EXPECT_EQ(server.Of(XTYP_POKE)[0].data, std::string("42", 3));
@@ -87,39 +93,112 @@ TEST_F(Tool, WithoutASessionBusSaysSo) {
     EXPECT_NE(tool->Errors().find("there is no session bus"), std::string::npos) << tool->Errors();
 }
 
-TEST_F(Tool, AdvisePrintsEachUpdateOnALine) {
+// The server advises 103.48 twice, then 104.00 twice: a hot link prints the value it
+// found at once and then each change; --every prints each advise as well.
+TEST_F(Tool, AdvisePrintsTheValueAndThenEachChange) {
     struct Case {
         QStringList options;
+        bool valueAtOnce;
         std::string output;
-    } cases[] = {{{}, "103.48\n104.00\n"}, {{"--warm"}, "Total\nTotal\n"}};
+    } cases[] = {
+        {{"--count", "2"}, true, "103.48\n104.00\n"},
+        {{"--count", "4", "--every"}, true, "103.48\n103.48\n103.48\n104.00\n"},
+        {{"--count", "3", "--warm"}, false, "Total\nTotal\nTotal\n"},
+    };
     for (const Case& c : cases) {
         server.log.clear();
-        auto tool = Start(QStringList{"advise", s, "Sheet1", "Total", "--count", "2"} + c.options);
+        auto tool = Start(QStringList{"advise", s, "Sheet1", "Total"} + c.options);
         ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();
-        PostAdvise("Total");
-        ASSERT_TRUE(tool->WaitForOutput("\n")) << tool->Errors();
-        server.values["Total"] = "104.00";
-        PostAdvise("Total");
-        PostAdvise("Total");  // one more than asked for: not printed
+        if (c.valueAtOnce) {
+            ASSERT_TRUE(tool->WaitForOutput("103.48\n")) << tool->Errors();
+        }
+        for (const char* value : {"103.48", "103.48", "104.00", "104.00", "104.00"}) {
+            server.values["Total"] = value;
+            PostAdvise("Total");
+        }
         ASSERT_TRUE(tool->WaitForExit()) << tool->Errors();
         EXPECT_EQ(tool->ExitCode(), 0) << tool->Errors();
-        EXPECT_EQ(tool->Output(), c.output);
+        EXPECT_EQ(tool->Output(), c.output) << c.options.join(' ').toStdString();
         EXPECT_EQ(server.Count(XTYP_ADVSTOP), 1u);
         ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_DISCONNECT) == 1; }));
         server.values["Total"] = "103.48";
     }
 }
 
-TEST_F(Tool, AdviseEndsCleanlyWhenInterrupted) {
+// A server with no news, as a stopped timer: the value is printed once, at once.
+TEST_F(Tool, AdvisePrintsTheValueOnceWhenNothingChangesAndEndsWhenInterrupted) {
     auto tool = Start({"advise", s, "Sheet1", "Total"});
-    ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();
-    PostAdvise("Total");
-    ASSERT_TRUE(tool->WaitForOutput("103.48\n"));
+    ASSERT_TRUE(tool->WaitForOutput("103.48\n")) << tool->Errors();
+    WaitFor([] { return false; }, 300);
     tool->Signal(SIGINT);
     ASSERT_TRUE(tool->WaitForExit());
     EXPECT_EQ(tool->ExitCode(), 0) << tool->Errors();
+    EXPECT_EQ(tool->Output(), "103.48\n");
     EXPECT_EQ(server.Count(XTYP_ADVSTOP), 1u);
     EXPECT_TRUE(WaitFor([&] { return server.Count(XTYP_DISCONNECT) == 1; }));
+}
+
+TEST_F(Tool, AFailedRequestNamesItsCause) {
+    const QString peerService = QString::fromStdString(UniqueService("PEER"));
+    struct Case {
+        const char* requests;
+        std::string message;
+    } cases[] = {
+        {"hang", "kbx-dde: request: the server did not answer in time\n"},
+        {"leave", "kbx-dde: request: the server has gone\n"},
+    };
+    for (const Case& c : cases) {
+        Process peer(PeerProgram(), {"serve", peerService, "Sheet1", "1.00"});
+        ASSERT_TRUE(peer.WaitForOutput("ready\n")) << peer.Errors();
+        peer.Write(std::string("requests ") + c.requests);
+        ASSERT_TRUE(peer.WaitForOutput("set\n")) << peer.Errors();
+        auto tool = Start({"request", peerService, "Sheet1", "Total"});
+        ASSERT_TRUE(tool->WaitForExit(15000));
+        EXPECT_EQ(tool->ExitCode(), 7) << c.requests;
+        EXPECT_EQ(tool->Errors(), c.message) << c.requests;
+    }
+}
+
+// Another program owning a name of the service in a process it is not, sorting
+// before the real server's: nobody talks to it.
+class Impostor : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        ++calls;
+        if (message.member() == QLatin1String("Connect"))
+            connection.send(message.createReply(QVariant::fromValue(qulonglong(1))));
+        else if (message.member() == QLatin1String("Request"))
+            connection.send(message.createReply(QByteArray("666.00", 7)));
+        else
+            connection.send(message.createReply());
+        return true;
+    }
+    int calls = 0;
+};
+
+TEST_F(Tool, ANameWhoseOwnerIsAnotherProcessIsSkipped) {
+    const std::string name = win16::dde::ServiceBusName(server.serviceText, 1);
+    QDBusConnection impostorBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "impostor");
+    Impostor impostor;
+    ASSERT_TRUE(impostorBus.registerService(QString::fromStdString(name)));
+    ASSERT_TRUE(impostorBus.registerVirtualObject("/org/kobaltix/DDE", &impostor));
+    struct Case {
+        QStringList args;
+        std::string output;
+    } cases[] = {
+        {{"request", s, "Sheet1", "Total"}, "103.48\n"},
+        {{"list", s}, server.serviceText + "\tSystem\n" + server.serviceText + "\tSheet1\n"},
+    };
+    for (const Case& c : cases) {
+        auto tool = Start(c.args);
+        ASSERT_TRUE(tool->WaitForExit()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(tool->ExitCode(), 0) << tool->Errors();
+        EXPECT_EQ(tool->Output(), c.output) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(impostor.calls, 0);
+    impostorBus.unregisterObject("/org/kobaltix/DDE");
+    QDBusConnection::disconnectFromBus("impostor");
 }
 
 TEST_F(Tool, AdviseFailsWhenTheServerEndsTheConversation) {

@@ -47,8 +47,9 @@ await_save "$before" 0
 [ "$(size)" = 656 ] || fail "size $(size) after the stop"
 
 before=$(inode)
+shown=$(program_windows)
 xdotool key --clearmodifiers alt+f
-sleep 0.5
+await_new_window "$shown" >/dev/null || fail "the File menu did not open"
 xdotool key x
 for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"
@@ -73,8 +74,9 @@ xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+t
 for _ in $(seq 100); do [ -s "$work/--help.KBX" ] && break; sleep 0.1; done
 [ "$(stat -c %s -- "$work/--help.KBX" 2>/dev/null)" = 656 ] || fail "--help.KBX was not created by the start"
+shown=$(program_windows)
 xdotool key --clearmodifiers alt+f
-sleep 0.5
+await_new_window "$shown" >/dev/null || fail "the File menu did not open"
 xdotool key x
 for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"

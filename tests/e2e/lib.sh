@@ -20,3 +20,16 @@ start_display() {
     export DISPLAY=":$(head -n1 "$work/display")"
     export QT_QPA_PLATFORM=xcb
 }
+
+# The program's visible windows, one id a line.
+program_windows() { xdotool search --onlyvisible --class '^kobaltix$' 2>/dev/null | sort; }
+# Waits for a window of the program that was not among $1 (a menu, a box) and prints it.
+await_new_window() {
+    local new
+    for _ in $(seq 200); do
+        new=$(comm -13 <(echo "$1") <(program_windows) | head -n1)
+        [ -n "$new" ] && { echo "$new"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}

@@ -60,6 +60,7 @@ void StartFuzzedProgram() {
     if (started) return;
     started = true;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_CONFIG_HOME", (ScratchFolder() + "/config").c_str(), 1);  // trusts nothing of the user's
     StartPrivateBus();
     automation::SetClock(kFuzzClock);
     char cmdLine[] = "";

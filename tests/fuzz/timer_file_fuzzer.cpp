@@ -41,12 +41,19 @@ std::string ExpectedImage(const std::string& file) {
     return image;
 }
 
+// A log path that nothing here trusted is asked about whenever logging or the reset's
+// deletion is on; the question's default, No, turns both off.
+bool AsksAboutTheLog(const TimerRecord& record) {
+    return (record.LoggingOn || record.ResetLogOnReset) && record.LogFileName[0];
+}
+
 // Applying a running record whose Elapsed is 0 puts the initial value into AddIn, and
 // the placement follows the window, which the desktop may have kept smaller.
 std::string AppliedImage(std::string image) {
     TimerRecord record;
     std::memcpy(&record, image.data(), sizeof record);
     if (record.Running == 1 && record.Elapsed == 0) record.AddIn = record.InitialValue;
+    if (AsksAboutTheLog(record)) record.LoggingOn = record.ResetLogOnReset = 0;
     record.WindowX = Timer.WindowX;
     record.WindowY = Timer.WindowY;
     record.WindowWidth = Timer.WindowWidth;
@@ -58,11 +65,34 @@ void CheckRecord(const std::string& expected, const char* when) {
     Check(Image(Timer) == expected, std::string("the record after ") + when + " differs from the file");
 }
 
-void CheckMessages(size_t fileSize, size_t reads) {
-    const auto& boxes = automation::MessageBoxes();
-    size_t expected = fileSize < TIMER_RECORD_SIZE ? reads : 0;
-    Check(boxes.size() == expected, "unexpected message boxes: " + std::to_string(boxes.size()));
-    for (const auto& box : boxes) Check(box.text == "Could not read entire file.", "message: " + box.text);
+// Each read of a short file reports it; each load of a record with an untrusted log
+// path asks about it.
+void CheckMessages(const std::string& expected, size_t fileSize, size_t reads) {
+    TimerRecord record;
+    std::memcpy(&record, expected.data(), sizeof record);
+    const std::string question = std::string("This timer appends its activity log to\n") + record.LogFileName + "\n";
+    size_t boxes = 0, questions = 0;
+    for (const auto& box : automation::MessageBoxes()) {
+        if (box.text.rfind(question, 0) == 0)
+            ++questions;
+        else
+            Check(box.text == "Could not read entire file.", "message: " + box.text);
+        ++boxes;
+    }
+    Check(questions == (AsksAboutTheLog(record) ? reads : 0), "log questions: " + std::to_string(questions));
+    Check(boxes - questions == (fileSize < TIMER_RECORD_SIZE ? reads : 0),
+          "unexpected message boxes: " + std::to_string(boxes));
+}
+
+// No byte or character of the logged task may break or rewrite its line.
+void CheckLoggedTask(const std::string& task) {
+    for (size_t i = 0; i < task.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(task[i]);
+        Check(c >= 0x20 && c != 0x7F, "a control in the logged task");
+    }
+    Check(task.size() <= std::strlen(Timer.Task), "the logged task is longer than the record's");
+    Check(task.find("\xE2\x80\xA8") == std::string::npos && task.find("\xE2\x80\xA9") == std::string::npos,
+          "a line separator in the logged task");
 }
 
 std::string Trimmed(const std::string& text) {
@@ -140,10 +170,10 @@ void CheckFigures() {
     Check(fields[1].size() == 19, "log date is not 19 characters");
     Check(fields[2] == time, "log elapsed time differs from the window");
     Check(fields[3] == "$" + total, "log total differs from the window");
-    std::string expectedTask = Timer.Task;  // its line breaks go in as blanks
-    for (char& c : expectedTask)
-        if (c == '\r' || c == '\n') c = ' ';
-    Check(task == expectedTask, "log task differs from the record");
+    CheckLoggedTask(task);
+    bool plain = true;  // a task of printable ASCII goes in as it is
+    for (const char* c = Timer.Task; *c; ++c) plain = plain && *c >= 0x20 && *c < 0x7F;
+    if (plain) Check(task == Timer.Task, "log task differs from the record");
 }
 
 // A save writes the record whole, under another name so the input stays as it was.
@@ -180,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(LoadTimerFile(MainWindow, SW_SHOWNORMAL), "File Open did not load an existing file");
     CheckRecord(AppliedImage(expected), "File Open");
     PumpProgram();
-    CheckMessages(size, 2);
+    CheckMessages(expected, size, 2);
 
     CheckFigures();
     CheckSave(input);

@@ -10,7 +10,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
 share=$work/root/usr/share
-for f in /usr/bin/kobaltix /usr/bin/kbx-dde /usr/share/applications/kobaltix.desktop \
+for f in /usr/bin/kobaltix /usr/bin/kbx-dde /usr/bin/kbx-report /usr/share/man/man1/kbx-report.1 \
+         /usr/share/applications/kobaltix.desktop \
          /usr/share/mime/packages/kobaltix.xml /usr/share/man/man1/kobaltix.1 /usr/share/man/man1/kbx-dde.1 \
          /usr/share/icons/hicolor/scalable/apps/kobaltix.svg /usr/share/icons/hicolor/48x48/apps/kobaltix.png \
          /usr/share/icons/hicolor/48x48/mimetypes/application-x-kobaltix-timer.png /usr/share/doc/kobaltix/help.html; do
@@ -28,12 +29,14 @@ for f in upper.KBX lower.kbx; do
     [ "$type" = application/x-kobaltix-timer ] || fail "$f is '$type'"
 done
 man -l "$share/man/man1/kobaltix.1" >/dev/null 2>&1 || fail "kobaltix(1) does not format"
+man -l "$share/man/man1/kbx-report.1" >/dev/null 2>&1 || fail "kbx-report(1) does not format"
 
 # The Debian package.
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack"
 deb=$(ls "$work"/deb/*.deb)
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/kobaltix ./usr/bin/kbx-dde ./usr/share/applications/kobaltix.desktop \
+for f in ./usr/bin/kobaltix ./usr/bin/kbx-dde ./usr/bin/kbx-report ./usr/share/man/man1/kbx-report.1 \
+         ./usr/share/applications/kobaltix.desktop \
          ./usr/share/mime/packages/kobaltix.xml ./usr/share/man/man1/kobaltix.1 \
          ./usr/share/icons/hicolor/scalable/apps/kobaltix.svg; do
     grep -qx "$f" <<<"$files" || fail "not in the package: $f"

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -105,6 +106,67 @@ TEST_F(LogLineTest, ALongTaskIsWrittenWhole) {
     lstrcpy(Timer.Task, task.c_str());
     LogEvent("Start");
     EXPECT_EQ(Contents(), "Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t" + task + "\r\n");
+}
+
+// Whatever a task holds, an event is one line of five fields: every control (TAB too),
+// and the line and paragraph separators, are written as one blank each.
+TEST_F(LogLineTest, ControlsInTheTaskBecomeBlanks) {
+    struct Case {
+        const char* what;
+        const char* task;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"line breaks", "a\rb\nc\r\nd", "a b c  d"},
+        {"tab, vertical tab, form feed", "a\tb\vc\fd", "a b c d"},
+        {"escape sequence, backspace, delete", "ok\x1b[2K\x1b]0;title\x07\b\x7f!", "ok [2K ]0;title   !"},
+        {"file and record separators", "g\x1c\x1d\x1e\x1fh", "g    h"},
+        {"C1 controls: NEL and CSI", "g\xc2\x85h\xc2\x9bi\xc2\x80", "g h i "},
+        {"line and paragraph separators", "g\xe2\x80\xa8h\xe2\x80\xa9i", "g h i"},
+        {"printable UTF-8 stays", "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac",
+         "caf\xc3\xa9 \xe2\x80\x93 \xc2\xa0\xe2\x82\xac"},
+        {"Windows-1252 keeps its characters, not its holes", "caf\xe9\x85\x80\x81\x8d\x8f\x90\x9d\x0b",
+         "caf\xe9\x85\x80      "},
+        {"a separator among bytes that are not UTF-8", "\xe9\xe2\x80\xa8x\xc2\x85", "\xe9 x "},
+    };
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        lstrcpy(Timer.Task, c.task);
+        LogEvent("Start");
+        EXPECT_EQ(Contents(), std::string("Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t") + c.logged + "\r\n");
+    }
+
+    // A common reader, decoding as UTF-8 or as Windows-1252, sees one line of five
+    // fields for each event.
+    std::filesystem::remove(path);
+    for (const Case& c : cases) {
+        lstrcpy(Timer.Task, c.task);
+        LogEvent("Start");
+    }
+    for (const char* encoding : {"utf-8", "cp1252"}) {
+        const std::string command = std::string("python3 -c 'import sys; lines = open(sys.argv[1], encoding=\"") +
+                                    encoding + "\", errors=\"replace\", newline=\"\").read().splitlines(); " +
+                                    "print(len(lines), set(len(l.split(\"\\t\")) for l in lines))' " + path;
+        std::FILE* reader = popen(command.c_str(), "r");
+        ASSERT_NE(reader, nullptr);
+        char answer[64] = "";
+        const bool read = std::fgets(answer, sizeof answer, reader) != nullptr;
+        if (pclose(reader) != 0 && !read) GTEST_SKIP() << "no python3";
+        EXPECT_EQ(std::string(answer), std::to_string(std::size(cases)) + " {5}\n") << encoding;
+    }
+}
+
+// The longest task made of two-byte controls still ends in its last character.
+TEST_F(LogLineTest, ATaskOfControlsIsWrittenWhole) {
+    automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
+    std::string task;
+    while (task.size() + 2 < sizeof Timer.Task) task += "\xc2\x85";
+    task += "z";
+    lstrcpy(Timer.Task, task.c_str());
+    LogEvent("Start");
+    EXPECT_EQ(Contents(), "Start\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t" + std::string(99, ' ') + "z\r\n");
 }
 
 TEST_F(LogLineTest, TheFirstEventCreatesTheFileAndLaterOnesAppend) {

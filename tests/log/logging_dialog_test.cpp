@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "log/log.h"
 #include "program_fixture.h"
+#include "wait.h"
 
 namespace {
 
@@ -138,7 +140,12 @@ TEST_F(LoggingDialogTest, ViewHandsTheViewerExactlyTheShownPath) {
         (dir / "it's \"quoted\" & | > x.log").string(),
         LongestPath(),
     };
-    setenv("KBX_EDITOR", "true", 1);
+    // The viewer notes each path it was handed; once all have come, a shell that ran
+    // something in them would have run it too.
+    const std::string viewer = (dir / "viewer").string(), viewed = (dir / "viewed").string();
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$#:$1\" >> '" << viewed << "'\n";
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    setenv("KBX_EDITOR", viewer.c_str(), 1);
     for (const std::string& path : paths) {
         automation::ClearStartedPrograms();
         Run(RunLoggingDialog, [&](HWND dialog) {
@@ -151,7 +158,18 @@ TEST_F(LoggingDialogTest, ViewHandsTheViewerExactlyTheShownPath) {
         ASSERT_EQ(argv.size(), 2u) << path;
         EXPECT_EQ(argv[1], path);
     }
-    automation::ProcessEvents(200);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(WaitUntil([&] {
+        lines.clear();
+        std::ifstream in(viewed);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines.size() >= std::size(paths);
+    }));
+    std::vector<std::string> expected;
+    for (const std::string& path : paths) expected.push_back("1:" + path);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
@@ -236,6 +254,34 @@ TEST_F(LoggingDialogTest, APathLongerThanTheDialogStoresIsNotActedOn) {
     EXPECT_EQ(automation::MessageBoxes()[0].text, "Error Viewing Log File");
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::exists(cut));
+}
+
+// A stored path longer than the dialog takes stays whole through OK, unless another
+// is chosen in its place.
+TEST_F(LoggingDialogTest, OkKeepsAStoredPathTooLongToStore) {
+    const std::string longest = LongestPath();
+    const std::string stored = longest.substr(0, longest.size() - 4) + std::string(120, 'm') + ".log";
+    ASSERT_LT(stored.size(), sizeof Timer.LogFileName);
+    const std::string chosen = (dir / "chosen.log").string();
+    struct Case {
+        const char* what;
+        bool choose;
+        std::string kept;
+    };
+    const Case cases[] = {{"untouched", false, stored}, {"replaced by a choice", true, chosen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lstrcpy(Timer.LogFileName, stored.c_str());
+        Timer.LoggingOn = 0;
+        if (c.choose) automation::AnswerFileDialogs({chosen});
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            if (c.choose) ClickItem(dialog, IDD_SETLOGFILE);
+            ClickItem(dialog, IDD_LOGGINGON);
+            ClickItem(dialog, IDOK);
+        });
+        EXPECT_EQ(std::string(Timer.LogFileName), c.kept);
+        EXPECT_EQ(Timer.LoggingOn, 1);
+    }
 }
 
 TEST_F(LoggingDialogTest, RemovingAMissingFileSaysNothingMore) {

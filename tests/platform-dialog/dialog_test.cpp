@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "qt/widget_window.h"
 #include "user/dialog_layout.h"
+#include "wait.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST_F(DialogTest, CloseBoxOnlyWithSystemMenu) {
 
 TEST_F(DialogTest, MissingTemplateOrControlClassGivesMinusOneAndShowsNothing) {
     bool ran = false;
-    EXPECT_EQ(Run("NOSUCH", [&](HWND) { ran = true; }), -1);
+    automation::OnNextDialog([&](HWND) { ran = true; });
+    EXPECT_EQ(Run("NOSUCH", nullptr), -1);
     EXPECT_FALSE(ran);  // the handler waits for the next dialog that does show
     EXPECT_EQ(Run("BROKEN", nullptr), -1);
     for (const Message& m : seen) EXPECT_NE(m.message, WM_INITDIALOG);
@@ -133,7 +135,8 @@ TEST_F(DialogTest, InitDialogFalseLeavesTheFocusToTheProcedure) {
 TEST_F(DialogTest, EndDialogDuringInitNeverShows) {
     onInit = [](HWND dialog) { EndDialog(dialog, 7); };
     bool ran = false;
-    EXPECT_EQ(Run("FORM", [&](HWND) { ran = true; }), 7);
+    automation::OnNextDialog([&](HWND) { ran = true; });
+    EXPECT_EQ(Run("FORM", nullptr), 7);
     EXPECT_FALSE(ran);
     onInit = nullptr;
     ignoreCancel = true;
@@ -267,11 +270,14 @@ TEST_F(DialogTest, MainWindowKeepsItsTicksAndPaintsDuringTheDialog) {
     Run("FORM", [&](HWND) {
         mainSeen.clear();
         InvalidateRect(main, nullptr, TRUE);
-        automation::ProcessEvents(200);
-        for (const Message& m : mainSeen) {
-            ticks += m.message == WM_TIMER && m.wParam == 104;
-            paints += m.message == WM_PAINT;
-        }
+        EXPECT_TRUE(WaitUntil([&] {
+            ticks = paints = 0;
+            for (const Message& m : mainSeen) {
+                ticks += m.message == WM_TIMER && m.wParam == 104;
+                paints += m.message == WM_PAINT;
+            }
+            return ticks >= 2 && paints >= 1;
+        }));
     });
     KillTimer(main, 104);
     EXPECT_GE(ticks, 2);

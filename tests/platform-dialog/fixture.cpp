@@ -122,6 +122,8 @@ void DialogTest::SetUp() {
 }
 
 void DialogTest::TearDown() {
+    // A handler still waiting belongs to a dialog that never showed.
+    EXPECT_EQ(automation::DropDialogHandlers(), 0) << "a dialog handler never ran";
     DestroyWindow(main);
     automation::ProcessEvents();
     onCommand = nullptr;
@@ -130,8 +132,18 @@ void DialogTest::TearDown() {
 
 int DialogTest::Run(const char* name, std::function<void(HWND)> handler) {
     seen.clear();
-    if (handler) automation::OnNextDialog(std::move(handler));
-    return DialogBox(nullptr, name, main, TestDialogProc);
+    const bool worked = handler != nullptr;
+    bool ran = false;
+    if (worked)
+        automation::OnNextDialog([&ran, handler = std::move(handler)](HWND dialog) {
+            ran = true;
+            handler(dialog);
+        });
+    const int result = DialogBox(nullptr, name, main, TestDialogProc);
+    if (worked) {
+        EXPECT_TRUE(ran) << "dialog " << name << " never showed: its handler did not run";
+    }
+    return result;
 }
 
 int DialogTest::Notifications(int id, WORD code) const {

@@ -50,7 +50,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs the dialog over the main window, the handler inside it.
+    // Runs the dialog over the main window, the handler inside it; a handler that does not
+    // run (no dialog showed) fails the test.
     int Run(const char* name, std::function<void(HWND)> handler);
     int Notifications(int id, WORD code) const;
     std::string Text(HWND dialog, int id) const;

@@ -41,19 +41,22 @@ class WinExecTest : public ::testing::Test {
 protected:
     void SetUp() override { automation::ClearStartedPrograms(); }
 
-    // A stand-in for a desktop program: it writes its arguments, one per line, to a file.
+    // A stand-in for a desktop program: it writes its arguments, one per line, to a file
+    // that appears whole once they are all written.
     std::string Script(const std::string& name) {
         const std::string path = folder / name;
-        folder.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + (folder / "args") + "\n");
+        const std::string args = folder / "args";
+        folder.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + args +
+                               ".part && /bin/mv " + args + ".part " + args + "\n");
         chmod(path.c_str(), 0755);
         return path;
     }
 
-    // What the started script received; it runs detached, so wait for it a while.
+    // What the started script received; it runs detached, so wait for it.
     std::string ReceivedArguments() {
-        for (int i = 0; i < 500 && !std::filesystem::exists(folder / "args"); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(folder / "args") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return folder.Read("args");
     }
 

@@ -1,11 +1,15 @@
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,29 @@ private:
     rlimit saved_;
     sighandler_t previousHandler_;
 };
+
+// Runs check() as an ordinary user: in this process when it is not root's, else in a
+// child that has become nobody and owns the folder and what is in it. 1 or 0 for what
+// check() returned; -1 when there is no one to become.
+int AsUnprivilegedUser(const std::string& folder, const std::function<bool()>& check) {
+    if (geteuid() != 0) return check() ? 1 : 0;
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) return -1;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return -1;
+    if (chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+        _exit(check() ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        ADD_FAILURE() << "the unprivileged child did not finish its check";
+        return 0;
+    }
+    return WEXITSTATUS(status);
+}
 
 mode_t Permissions(const std::string& path) {
     struct stat st;
@@ -119,11 +146,14 @@ TEST_F(FileTest, CreateIsRefusedWhereNoFileCanBeWritten) {
     EXPECT_STREQ(GetFileErrorText(), std::strerror(ENOENT));
 }
 
+// The user's own file, write-protected, in the user's own folder. The superuser may write
+// any file, so as root the open runs in a child that has become nobody.
 TEST_F(FileTest, CreateDoesNotGetRoundAWriteProtectedFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
     folder.Write("locked.kbx", "old");
     chmod((folder / "locked.kbx").c_str(), 0444);
-    EXPECT_EQ(Open("locked.kbx", OF_CREATE), HFILE_ERROR);
+    const int refused = AsUnprivilegedUser(folder.path(), [&] { return Open("locked.kbx", OF_CREATE) == HFILE_ERROR; });
+    if (refused < 0) GTEST_SKIP() << "running as root, and there is no user nobody to become";
+    EXPECT_EQ(refused, 1);
     EXPECT_EQ(folder.Read("locked.kbx"), "old");
 }
 

@@ -167,7 +167,9 @@ TEST_F(PaintTest, TextIsClippedToItsRectangleWhateverItsAlignment) {
     Pump();
     const QImage image = Image(w);
     EXPECT_TRUE(IsWhite(image.pixel(99, 10))) << "the beginning is lost at the left edge";
-    EXPECT_TRUE(IsBlue(image.pixel(100, 1)) || !IsWhite(image.pixel(100, 1)));
+    // The right-aligned text fills its box to the left edge, and stops there.
+    EXPECT_FALSE(IsWhite(image.pixel(100, 1))) << "drawn up to the left edge";
+    EXPECT_TRUE(IsWhite(image.pixel(99, 1))) << "the beginning is lost at the left edge";
     EXPECT_TRUE(IsWhite(image.pixel(141, 50))) << "the end is lost at the right edge";
     EXPECT_FALSE(IsWhite(image.pixel(1, 81))) << "drawn at the top of its rectangle";
     EXPECT_TRUE(IsWhite(image.pixel(1, 170)));

@@ -1,5 +1,6 @@
 // The order in which the queue hands out messages.
 #include "fixture.h"
+#include "wait.h"
 
 namespace {
 
@@ -80,6 +81,17 @@ TEST_F(WindowTest, GetMessageEndsAtTheQuitMessageWithItsCode) {
     EXPECT_EQ(dispatched, 1);
 }
 
+TEST_F(WindowTest, MessagesPostedBeforeTheQuitMessageComeFirst) {
+    HWND w = MakeWindow();
+    PostMessage(w, kFirst, 0, 0);
+    PostMessage(w, kSecond, 0, 0);
+    PostQuitMessage(4);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    EXPECT_EQ(msg.wParam, 4u);
+    EXPECT_EQ(Order({kFirst, kSecond}), (std::vector<UINT>{kFirst, kSecond}));
+}
+
 TEST_F(WindowTest, KeyDownIsFollowedByItsCharacterBeforeTheKeyUp) {
     HWND w = MakeWindow();
     ShowWindow(w, SW_SHOWNORMAL);
@@ -98,12 +110,20 @@ TEST_F(WindowTest, KeyDownIsFollowedByItsCharacterBeforeTheKeyUp) {
 
 TEST_F(WindowTest, MessagesOfADestroyedWindowAreDropped) {
     HWND w = MakeWindow();
+    HWND marker = MakeWindow();
     PostMessage(w, kFirst, 0, 0);
     SetTimer(w, 1, 0, nullptr);
     DestroyWindow(w);
-    windows.clear();
+    std::erase(windows, w);
+    // Posted and armed after the dropped ones: once they have come, those would have too.
+    PostMessage(marker, kSecond, 0, 0);
+    SetTimer(marker, 1, 0, nullptr);
     Forget();
-    Pump(30);
-    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return !SeenOf(kSecond).empty() && !SeenOf(WM_TIMER).empty();
+    }));
+    KillTimer(marker, 1);
+    for (const Seen& s : seen) EXPECT_NE(s.hwnd, w) << "message " << s.message;
     EXPECT_TRUE(automation::Timers(w).empty());
 }

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "qt/session.h"
+#include "wait.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ TEST_F(WindowTest, TerminationSignalEndsTheSessionAndThenTheProgram) {
         HWND w = MakeWindow();
         Forget();
         std::raise(sig);
-        Pump(50);
+        ASSERT_TRUE(WaitUntil([&] {
+            Pump();
+            return !SeenOf(WM_ENDSESSION).empty();
+        }));
         EXPECT_EQ(Order({WM_QUERYENDSESSION, WM_ENDSESSION}), (std::vector<UINT>{WM_QUERYENDSESSION, WM_ENDSESSION}));
         EXPECT_EQ(SeenOf(WM_ENDSESSION)[0].wParam, static_cast<WPARAM>(TRUE));
         EXPECT_EQ(SeenOf(WM_ENDSESSION)[0].hwnd, w);
@@ -63,7 +67,10 @@ TEST_F(WindowTest, RefusedTerminationSignalLeavesTheProgramRunning) {
     MakeWindow();
     answer = Refuse;
     std::raise(SIGTERM);
-    Pump(50);
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return !SeenOf(WM_ENDSESSION).empty();
+    }));
     ASSERT_EQ(SeenOf(WM_ENDSESSION).size(), 1u);
     EXPECT_EQ(SeenOf(WM_ENDSESSION)[0].wParam, static_cast<WPARAM>(FALSE));
     EXPECT_FALSE(TakeQuit());

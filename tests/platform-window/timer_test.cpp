@@ -1,5 +1,6 @@
 // Window timers.
 #include "fixture.h"
+#include "wait.h"
 
 namespace {
 
@@ -13,35 +14,50 @@ size_t TicksOf(const std::vector<Seen>& seen, UINT id) {
 
 TEST_F(WindowTest, TimerTicksAsWindowTimerMessagesUntilKilled) {
     HWND w = MakeWindow();
-    ASSERT_EQ(SetTimer(w, 104, 20, nullptr), 104u);
-    Pump(150);
-    const size_t ticks = TicksOf(seen, 104);
-    EXPECT_GE(ticks, 2u);
-    EXPECT_LE(ticks, 8u) << "a late timer gives one message, not a burst";
-    EXPECT_TRUE(KillTimer(w, 104));
+    ASSERT_EQ(SetTimer(w, 104, 200, nullptr), 104u);
+    EXPECT_TRUE(WaitUntil([&] {
+        Pump();
+        return TicksOf(seen, 104) >= 2;
+    }));
+    // A timer that fell behind while nobody fetched gives one message, not a burst.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     Forget();
-    Pump(60);
+    Pump();
+    EXPECT_EQ(TicksOf(seen, 104), 1u);
+    EXPECT_TRUE(KillTimer(w, 104));
+    // Armed after the kill with the same interval: once it ticked, 104 would have too.
+    Forget();
+    ASSERT_EQ(SetTimer(w, 105, 200, nullptr), 105u);
+    EXPECT_TRUE(WaitUntil([&] {
+        Pump();
+        return TicksOf(seen, 105) >= 1;
+    }));
+    KillTimer(w, 105);
     EXPECT_EQ(TicksOf(seen, 104), 0u);
     EXPECT_FALSE(KillTimer(w, 104));
 }
 
 TEST_F(WindowTest, SettingAnArmedTimerAgainReplacesItsInterval) {
     HWND w = MakeWindow();
-    SetTimer(w, 104, 10000, nullptr);
+    SetTimer(w, 104, 600000, nullptr);
     SetTimer(w, 104, 10, nullptr);
     const auto timers = automation::Timers(w);
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0].interval, 10u);
-    Pump(100);
-    EXPECT_GE(TicksOf(seen, 104), 2u) << "the new interval is in force at once";
+    EXPECT_TRUE(WaitUntil([&] {
+        Pump();
+        return TicksOf(seen, 104) >= 2;
+    })) << "the new interval is in force at once";
     KillTimer(w, 104);
 }
 
 TEST_F(WindowTest, IntervalZeroTicksAtTheShortestInterval) {
     HWND w = MakeWindow();
     ASSERT_NE(SetTimer(w, 1, 0, nullptr), 0u);
-    Pump(80);
-    EXPECT_GE(TicksOf(seen, 1), 1u);
+    EXPECT_TRUE(WaitUntil([&] {
+        Pump();
+        return TicksOf(seen, 1) >= 1;
+    }));
     KillTimer(w, 1);
 }
 
@@ -62,7 +78,9 @@ TEST_F(WindowTest, TimerWithCallbackCallsItFromDispatch) {
     called = 0;
     const UINT id = SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT, DWORD) { ++called; });
     ASSERT_NE(id, 0u);
-    Pump(60);
+    EXPECT_TRUE(WaitUntil([&] {
+        Pump();
+        return called >= 1;
+    }));
     KillTimer(nullptr, id);
-    EXPECT_GE(called, 1);
 }

@@ -124,6 +124,7 @@ TEST_F(FullDisk, LogLineThatDoesNotFitLeavesNoHalfLine) {
     std::snprintf(record.Task, sizeof record.Task, "A task long enough to need more than one block of the disk");
     const std::string file = Path("job.KBX");  // the timer itself is on a disk with room
     WriteBytes(file, Image(record));
+    TrustLogPath(log.c_str());
     Start(file);
     automation::ClearMessageBoxes();
     Fill();

@@ -1,7 +1,7 @@
 // The program started on timer files that it never wrote: every length from empty to
 // longer than a record, random contents and a few hand-made ones. Each time it starts,
 // shows the window, paints, serves Total and Time over the bus, and reports nothing but
-// a short file.
+// a short file (and asks about a log path it was never told to trust).
 #include <cstring>
 #include <random>
 #include <string>
@@ -33,8 +33,14 @@ protected:
         Start(file);
         ASSERT_TRUE(Alive());
         EXPECT_TRUE(automation::IsShown(MainWindow));
-        for (const auto& box : automation::MessageBoxes()) EXPECT_EQ(box.text, "Could not read entire file.");
-        EXPECT_EQ(automation::MessageBoxes().size(), bytes.size() < 656 ? 1u : 0u);
+        // Besides a short file, a log path never confirmed is asked about.
+        size_t reports = 0;
+        for (const auto& box : automation::MessageBoxes()) {
+            if (box.text.starts_with("This timer appends its activity log to\n")) continue;
+            EXPECT_EQ(box.text, "Could not read entire file.");
+            ++reports;
+        }
+        EXPECT_EQ(reports, bytes.size() < 656 ? 1u : 0u);
 
         ShowWindow(MainWindow, SW_SHOWNORMAL);
         InvalidateRect(MainWindow, NULL, TRUE);

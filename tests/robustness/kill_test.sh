@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built program on a real X server, killed with SIGKILL at random moments while
 # Alt+T starts and stops it (each start and stop saves): after every kill the timer
-# file is a whole record that a save could have written.
-#   kill_test.sh PROGRAM [KILLS] [SEED]
+# file is a whole record that a save could have written, every save replaced the file
+# rather than writing into it, and no temporary file is left beside it.
+#   kill_test.sh PROGRAM [KILLS] [SEED]   (the seed of a failed run repeats its moments)
 set -euo pipefail
 program=$1
 kills=${2:-30}
@@ -85,6 +86,11 @@ check_file() {
 
 replaced=0
 for round in $(seq "$kills"); do
+    # A second name keeps the old file: its inode cannot be reused, and a save that
+    # wrote into the file instead of replacing it shows there.
+    rm -f "$work/held.KBX"
+    ln "$file" "$work/held.KBX"
+    cp "$file" "$work/before.KBX"
     before=$(stat -c %i "$file")
     "$program" "$file" >>"$work/out.log" 2>&1 &
     timer=$!
@@ -102,10 +108,13 @@ for round in $(seq "$kills"); do
     wait "$timer" 2>/dev/null || true
     timer=""
     check_file
+    cmp -s "$work/held.KBX" "$work/before.KBX" || fail "a save wrote into the file instead of replacing it"
     [ "$(stat -c %i "$file")" != "$before" ] && replaced=$((replaced + 1))
+    leftovers=$(find "$work" -maxdepth 1 -name '.job.KBX.*')
+    [ -z "$leftovers" ] || fail "a temporary file is left: $leftovers"
 done
+[ "$replaced" -gt 0 ] || fail "no kill came after a save: nothing was tested"
 
-leftovers=$(find "$work" -maxdepth 1 -name '.job.KBX.*' | wc -l)
 summary=""
 for state in "${!seen[@]}"; do summary+="$state: ${seen[$state]} kills; "; done
-echo "PASS: $kills kills (seed $seed), $replaced after a save. ${summary}Elapsed $last_elapsed s; temporary files left by kills: $leftovers"
+echo "PASS: $kills kills (seed $seed), $replaced after a save. ${summary}Elapsed $last_elapsed s"

@@ -6,10 +6,13 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "ddeml/formats.h"
+#include "kernel/strings.h"
 #include "win16/ddeml.h"
 #include "win16/user.h"
 
@@ -23,7 +26,11 @@ struct AdviseLink {
     HSZ item = 0;
     std::string name;
     UINT format = CF_TEXT;
-    long remaining = 0;  // updates still wanted, 0 for no end
+    bool warm = false;
+    bool every = false;  // every advise, not only those that change the value
+    long remaining = 0;  // lines still wanted, 0 for no end
+    bool ready = false;  // the current value is out: advises from now on are newer
+    std::string last;    // the bytes printed last
     bool finished = false;
     int status = kOk;
 };
@@ -37,37 +44,84 @@ UINT FormatNumber(const std::string& name) { return win16::dde::RegisterFormat(n
 
 bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT; }
 
-void Print(HDDEDATA data, UINT format) {
+// A server's bytes could retitle or rewrite the terminal: control characters (C0, DEL
+// and C1) and bytes that are not UTF-8 are written as \xNN. Layout keeps tabs and line
+// ends, which data may hold; names keep none, since the listing is split on them.
+std::string Escaped(std::string_view bytes, bool layout) {
+    std::string out;
+    while (!bytes.empty()) {
+        size_t length = win16::Utf8SequenceLength(bytes);
+        auto lead = static_cast<unsigned char>(bytes[0]);
+        bool control = length == 0 || (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
+                       (length == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[1]) < 0xA0);
+        bool kept = layout && (lead == '\t' || lead == '\n' || (lead == '\r' && bytes.substr(1, 1) == "\n"));
+        length = std::max<size_t>(length, 1);
+        if (control && !kept) {
+            for (unsigned char byte : bytes.substr(0, length)) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                out += hex;
+            }
+        } else {
+            out += bytes.substr(0, length);
+        }
+        bytes.remove_prefix(length);
+    }
+    return out;
+}
+
+// Data goes to a pipe as the server sent it, to a terminal escaped.
+void PrintData(std::string_view bytes) {
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    std::string shown = terminal ? Escaped(bytes, true) : std::string(bytes);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+}
+
+// The bytes of a reply: text up to its zero byte, anything else whole.
+std::string Bytes(HDDEDATA data, UINT format) {
     DWORD size = 0;
     const LPBYTE bytes = DdeAccessData(data, &size);
+    DWORD length = size;
     if (IsText(format)) {
-        DWORD length = 0;
+        length = 0;
         while (length < size && bytes[length] != 0) ++length;
-        std::fwrite(bytes, 1, length, stdout);
-        std::fputc('\n', stdout);
-    } else {
-        std::fwrite(bytes, 1, size, stdout);
     }
+    std::string text(reinterpret_cast<const char*>(bytes), length);
     DdeUnaccessData(data);
+    return text;
+}
+
+void Print(const std::string& bytes, UINT format) {
+    PrintData(bytes);
+    if (IsText(format)) std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "kbx-dde: %s\n", message.c_str());
+    std::fprintf(stderr, "kbx-dde: %s\n", Escaped(message, false).c_str());
     return status;
 }
 
-// A failure no command expects: the server went away or did not answer.
-int Broken(const std::string& what) {
-    UINT error = DdeGetLastError(instance);
+// A failure no command expects, named by the error DDEML gave for it (read once:
+// reading it clears it).
+int Broken(const std::string& what, UINT error) {
     switch (error) {
         case DMLERR_NO_CONV_ESTABLISHED:
             return Fail(what + ": the server has gone", kFailed);
         case DMLERR_DATAACKTIMEOUT:
         case DMLERR_ADVACKTIMEOUT:
+        case DMLERR_UNADVACKTIMEOUT:
         case DMLERR_EXECACKTIMEOUT:
         case DMLERR_POKEACKTIMEOUT:
             return Fail(what + ": the server did not answer in time", kFailed);
+        case DMLERR_LOW_MEMORY:
+            return Fail(what + ": the server refused it as over its limits", kFailed);
+        case DMLERR_INVALIDPARAMETER:
+            return Fail(what + ": the item, format or data cannot be sent (empty or too long)", kFailed);
+        case DMLERR_MEMORY_ERROR:
+            return Fail(what + ": out of memory", kFailed);
+        case DMLERR_SYS_ERROR:
+            return Fail(what + ": the session bus failed", kFailed);
         default: {
             char code[16];
             std::snprintf(code, sizeof code, "0x%04X", error);
@@ -127,17 +181,26 @@ void Counted() {
     if (advised.remaining > 0 && --advised.remaining == 0) Finish(kOk);
 }
 
+// Prints an update as the link asks: a warm link's notice by the item's name, data
+// when it is new or when every advise is wanted.
+void Update(HDDEDATA data, UINT format) {
+    if (!data) {
+        std::printf("%s\n", Escaped(advised.name, false).c_str());
+        std::fflush(stdout);
+        Counted();
+        return;
+    }
+    std::string bytes = Bytes(data, format);
+    if (!advised.every && bytes == advised.last) return;
+    advised.last = bytes;
+    Print(bytes, format);
+    Counted();
+}
+
 HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV conv, HSZ, HSZ, HDDEDATA data, DWORD, DWORD) {
     if (conv != advised.conv || advised.conv == 0) return 0;
     if (type == XTYP_ADVDATA) {
-        if (advised.finished) return DDE_FACK;
-        if (data) {
-            Print(data, format);
-        } else {
-            std::printf("%s\n", advised.name.c_str());  // a warm link only says that the item changed
-            std::fflush(stdout);
-        }
-        Counted();
+        if (!advised.finished && advised.ready) Update(data, format);
         return DDE_FACK;
     }
     if (type == XTYP_DISCONNECT) {
@@ -173,13 +236,15 @@ int List(const std::string& service) {
     if (!session.Start()) return NoBus();
     HCONVLIST list = DdeConnectList(instance, session.String(service), 0, 0, nullptr);
     if (!list) return Fail("no server of " + service + " is running", kNoServer);
-    char serviceName[256], topicName[256];
+    auto text = [](HSZ hsz) {
+        std::string name(DdeQueryString(instance, hsz, nullptr, 0, CP_WINANSI) + 1, '\0');
+        name.resize(DdeQueryString(instance, hsz, name.data(), static_cast<DWORD>(name.size()), CP_WINANSI));
+        return Escaped(name, false);
+    };
     for (HCONV conv = DdeQueryNextServer(list, 0); conv; conv = DdeQueryNextServer(list, conv)) {
         CONVINFO info = {sizeof(CONVINFO), 0, 0, 0, 0};
         if (!DdeQueryConvInfo(conv, 0xFFFFFFFF, &info)) continue;
-        DdeQueryString(instance, info.hszSvcPartner, serviceName, sizeof serviceName, CP_WINANSI);
-        DdeQueryString(instance, info.hszTopic, topicName, sizeof topicName, CP_WINANSI);
-        std::printf("%s\t%s\n", serviceName, topicName);
+        std::printf("%s\t%s\n", text(info.hszSvcPartner).c_str(), text(info.hszTopic).c_str());
     }
     DdeDisconnectList(list);
     return kOk;
@@ -194,30 +259,52 @@ int Request(const Target& target) {
     HDDEDATA data =
         DdeClientTransaction(nullptr, 0, conv, session.String(target.item), format, XTYP_REQUEST, kTimeout, nullptr);
     if (!data) {
-        if (DdeGetLastError(instance) == DMLERR_NOTPROCESSED)
+        UINT error = DdeGetLastError(instance);
+        if (error == DMLERR_NOTPROCESSED)
             return Fail("the server has no data for " + target.item + " in " + target.format, kNoData);
-        return Broken("request");
+        return Broken("request", error);
     }
-    Print(data, format);
+    Print(Bytes(data, format), format);
     DdeFreeDataHandle(data);
     DdeDisconnect(conv);
     return kOk;
 }
 
-int Advise(const Target& target, bool warm, long count) {
+int Advise(const Target& target, const AdviseOptions& options) {
     Session session;
     if (!session.Start()) return NoBus();
     HCONV conv = Connect(session, target);
     if (!conv) return NoServer(target);
-    advised =
-        AdviseLink{conv, session.String(target.item), target.item, FormatNumber(target.format), count, false, kOk};
-    UINT type = XTYP_ADVSTART | (warm ? XTYPF_NODATA : 0);
+    advised = AdviseLink{};
+    advised.conv = conv;
+    advised.item = session.String(target.item);
+    advised.name = target.item;
+    advised.format = FormatNumber(target.format);
+    advised.warm = options.warm;
+    advised.every = options.every;
+    advised.remaining = options.count;
+    UINT type = XTYP_ADVSTART | (options.warm ? XTYPF_NODATA : 0);
     if (!DdeClientTransaction(nullptr, 0, conv, advised.item, advised.format, type, kTimeout, nullptr)) {
         advised.conv = 0;
-        if (DdeGetLastError(instance) == DMLERR_NOTPROCESSED)
+        UINT error = DdeGetLastError(instance);
+        if (error == DMLERR_NOTPROCESSED)
             return Fail("the server refused the advise link on " + target.item, kRefused);
-        return Broken("advise");
+        return Broken("advise", error);
     }
+    // The value as it is now: a server advises only when it has news, which a stopped
+    // timer may not have for hours. Advises that came before it are older.
+    if (!options.warm) {
+        HDDEDATA data =
+            DdeClientTransaction(nullptr, 0, conv, advised.item, advised.format, XTYP_REQUEST, kTimeout, nullptr);
+        if (data) {
+            advised.ready = true;
+            Update(data, advised.format);
+            DdeFreeDataHandle(data);
+        } else if (UINT error = DdeGetLastError(instance); error != DMLERR_NOTPROCESSED && !advised.finished) {
+            Finish(Broken("request", error));
+        }
+    }
+    advised.ready = true;
     if (!CatchInterrupts()) return Fail("cannot watch for interrupts", kFailed);
     while (!advised.finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (advised.conv) {
@@ -237,9 +324,9 @@ int Execute(const Target& target, const std::string& command) {
     HDDEDATA done = DdeClientTransaction(command.c_str(), static_cast<DWORD>(command.size() + 1), conv, 0, CF_TEXT,
                                          XTYP_EXECUTE, kTimeout, &result);
     if (!done) {
-        if (DdeGetLastError(instance) == DMLERR_NOTPROCESSED)
-            return Fail("the server did not process the command", kNotProcessed);
-        return Broken("execute");
+        UINT error = DdeGetLastError(instance);
+        if (error == DMLERR_NOTPROCESSED) return Fail("the server did not process the command", kNotProcessed);
+        return Broken("execute", error);
     }
     DdeDisconnect(conv);
     return kOk;
@@ -256,9 +343,10 @@ int Poke(const Target& target, const std::string& data) {
     HDDEDATA done = DdeClientTransaction(data.c_str(), size, conv, session.String(target.item), format, XTYP_POKE,
                                          kTimeout, &result);
     if (!done) {
-        if (DdeGetLastError(instance) == DMLERR_NOTPROCESSED)
+        UINT error = DdeGetLastError(instance);
+        if (error == DMLERR_NOTPROCESSED)
             return Fail("the server did not process the data for " + target.item, kNotProcessed);
-        return Broken("poke");
+        return Broken("poke", error);
     }
     DdeDisconnect(conv);
     return kOk;

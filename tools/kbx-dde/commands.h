@@ -22,8 +22,14 @@ struct Target {
     std::string format = "TEXT";
 };
 
+struct AdviseOptions {
+    bool warm = false;
+    bool every = false;
+    long count = 0;  // lines to print, 0 for no end
+};
+
 int List(const std::string& service);
 int Request(const Target& target);
-int Advise(const Target& target, bool warm, long count);
+int Advise(const Target& target, const AdviseOptions& options);
 int Execute(const Target& target, const std::string& command);
 int Poke(const Target& target, const std::string& data);

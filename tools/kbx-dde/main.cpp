@@ -1,5 +1,6 @@
 // kbx-dde: a command-line DDE client for the servers on the session bus.
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace {
 const char kHelp[] =
     "usage: kbx-dde list [SERVICE]\n"
     "       kbx-dde request SERVICE TOPIC ITEM [--format NAME]\n"
-    "       kbx-dde advise SERVICE TOPIC ITEM [--warm] [--count N] [--format NAME]\n"
+    "       kbx-dde advise SERVICE TOPIC ITEM [--every] [--warm] [--count N] [--format NAME]\n"
     "       kbx-dde execute SERVICE TOPIC COMMAND\n"
     "       kbx-dde poke SERVICE TOPIC ITEM DATA [--format NAME]\n"
     "       kbx-dde --help\n"
@@ -22,13 +23,18 @@ const char kHelp[] =
     "  list      prints the service and topic of every running server of SERVICE\n"
     "            (default KBX), one pair a line, separated by a tab\n"
     "  request   prints the item's data; text without its zero byte, on a line\n"
-    "  advise    holds a hot link and prints each update on a line of its own,\n"
-    "            until interrupted or N updates; with --warm a warm link, which\n"
-    "            prints the item's name at each change instead of the data\n"
+    "  advise    holds a hot link: prints the item's value at once, then each new\n"
+    "            value when it changes, a line each, until interrupted or N lines;\n"
+    "            with --every each update the server sends, changed or not; with\n"
+    "            --warm a warm link, which prints the item's name at each update\n"
+    "            instead of the data\n"
     "  execute   sends the command to the topic\n"
     "  poke      sends the data to the item\n"
     "  --format  the clipboard format by name, TEXT unless given\n"
     "  --        ends the options, for arguments that begin with --\n"
+    "\n"
+    "Control characters in names, and in data sent to a terminal, are written as\n"
+    "\\xNN; data sent to a pipe or a file is written as the server sent it.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
@@ -52,8 +58,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     std::vector<std::string> words;
     Target target;
-    bool warm = false;
-    long count = 0;
+    AdviseOptions advise;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -65,15 +70,19 @@ int main(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             return kOk;
         } else if (arg == "--warm") {
-            warm = true;
+            advise.warm = true;
+        } else if (arg == "--every") {
+            advise.every = true;
         } else if (arg == "--format" || arg == "--count") {
             if (++i == argc) return Usage((arg + " needs a value").c_str());
             if (arg == "--format") {
                 target.format = argv[i];
             } else {
                 char* end = nullptr;
-                count = std::strtol(argv[i], &end, 10);
-                if (*argv[i] == '\0' || *end != '\0' || count <= 0) return Usage("--count needs a positive number");
+                errno = 0;
+                advise.count = std::strtol(argv[i], &end, 10);
+                if (*argv[i] == '\0' || *end != '\0' || errno || advise.count <= 0)
+                    return Usage("--count needs a positive number");
             }
         } else if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
             return Usage(("unknown option " + arg).c_str());
@@ -94,13 +103,14 @@ int main(int argc, char** argv) {
     };
     bool formatAllowed = command == "request" || command == "advise" || command == "poke";
     if (!formatAllowed && target.format != "TEXT") return Usage("--format goes with request, advise and poke");
-    if (command != "advise" && (warm || count)) return Usage("--warm and --count go with advise");
+    if (command != "advise" && (advise.warm || advise.every || advise.count))
+        return Usage("--every, --warm and --count go with advise");
     if (command == "list") {
         if (words.size() > 1) return Usage("list takes at most a service");
         return List(words.empty() ? "KBX" : words[0]);
     }
     if (command == "request") return take(3) ? Request(target) : Usage("request takes SERVICE TOPIC ITEM");
-    if (command == "advise") return take(3) ? Advise(target, warm, count) : Usage("advise takes SERVICE TOPIC ITEM");
+    if (command == "advise") return take(3) ? Advise(target, advise) : Usage("advise takes SERVICE TOPIC ITEM");
     if (command == "execute") {
         if (words.size() != 3) return Usage("execute takes SERVICE TOPIC COMMAND");
         std::string line = words.back();

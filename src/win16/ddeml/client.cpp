@@ -113,12 +113,24 @@ HCONV AddConversation(DWORD instance, const std::string& busName, const std::str
     return handle;
 }
 
-std::vector<std::string> ServersOf(ClientBus* bus, const std::string& service) {
+struct Server {
+    std::string busName;
+    std::string owner;  // its unique name, which the calls go to
+};
+
+// The instances serving the service, in the order of their names. A name whose owner
+// is not the process it names is someone else's and is skipped.
+std::vector<Server> ServersOf(ClientBus* bus, const std::string& service) {
     std::vector<std::string> names;
     for (std::string& name : bus->ListNames())
         if (IsServiceBusName(name, service)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
-    return names;
+    std::vector<Server> servers;
+    for (std::string& name : names) {
+        std::string owner = bus->VerifiedOwner(name);
+        if (!owner.empty()) servers.push_back(Server{std::move(name), std::move(owner)});
+    }
+    return servers;
 }
 
 // Connects to the first server and topic that accepts, as DdeConnect does; with a
@@ -136,21 +148,23 @@ HCONV ConnectFirst(DWORD instance, HSZ service, HSZ topic) {
         SetError(instance, DMLERR_SYS_ERROR);
         return 0;
     }
-    for (const std::string& name : ServersOf(bus, wanted)) {
+    for (const Server& server : ServersOf(bus, wanted)) {
         Pairs candidates;
         if (service && topic) {
             candidates.emplace_back(wanted, topicWanted);
         } else {
-            bus->WildConnect(name, wanted, topicWanted, kConnectTimeout, &candidates);
+            bus->WildConnect(server.owner, wanted, topicWanted, kConnectTimeout, &candidates);
             if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
         }
         for (const auto& [pairService, pairTopic] : candidates) {
             uint64_t remote = 0;
             std::string partner;
-            Outcome outcome = bus->Connect(name, pairTopic, kConnectTimeout, &remote, &partner);
+            Outcome outcome = bus->Connect(server.owner, pairTopic, kConnectTimeout, &remote, &partner);
             if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
             if (!outcome.ok()) continue;
-            if (HCONV h = AddConversation(instance, name, partner, remote, pairService, service, pairTopic)) return h;
+            if (HCONV h =
+                    AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))
+                return h;
         }
     }
     SetError(instance, DMLERR_NO_CONV_ESTABLISHED);
@@ -319,6 +333,8 @@ void EndClientSide(DWORD instance) {
 
 bool DisconnectClientConversation(HCONV conv) { return EndConversation(conv, true, false); }
 
+bool IsClientConversation(HCONV conv) { return FindConversation(conv) != nullptr; }
+
 bool ClientConversationInfo(HCONV conv, CONVINFO* info) {
     ClientConversation* c = FindConversation(conv);
     if (!c) return false;
@@ -380,18 +396,19 @@ HCONVLIST DdeConnectList(DWORD instance, HSZ service, HSZ topic, HCONVLIST previ
                 return c && c->busName == name && FoldCase(*StringText(c->topic)) == folded;
             });
         };
-        for (const std::string& name : ServersOf(bus, wanted)) {
+        for (const Server& server : ServersOf(bus, wanted)) {
             Pairs pairs;
-            bus->WildConnect(name, wanted, topicWanted, kConnectTimeout, &pairs);
+            bus->WildConnect(server.owner, wanted, topicWanted, kConnectTimeout, &pairs);
             if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
             for (const auto& [pairService, pairTopic] : pairs) {
-                if (held(name, pairTopic)) continue;
+                if (held(server.busName, pairTopic)) continue;
                 uint64_t remote = 0;
                 std::string partner;
-                Outcome outcome = bus->Connect(name, pairTopic, kConnectTimeout, &remote, &partner);
+                Outcome outcome = bus->Connect(server.owner, pairTopic, kConnectTimeout, &remote, &partner);
                 if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
                 if (!outcome.ok()) continue;
-                if (HCONV h = AddConversation(instance, name, partner, remote, pairService, service, pairTopic))
+                if (HCONV h =
+                        AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))
                     members.push_back(h);
             }
         }

@@ -88,6 +88,8 @@ bool ReleaseString(HSZ hsz) {
     return true;
 }
 
+bool StringExists(std::string_view text) { return StringsByText().count(FoldCase(text)) != 0; }
+
 const std::string* StringText(HSZ hsz) {
     static const std::string empty;
     if (hsz == 0) return &empty;

@@ -21,6 +21,8 @@ HSZ AcquireString(std::string_view text);
 HSZ RetainString(HSZ hsz);
 // Drops one reference; false when the handle does not exist.
 bool ReleaseString(HSZ hsz);
+// Whether a handle of the text exists, in any letter case.
+bool StringExists(std::string_view text);
 // The text of a handle; nullptr when it does not exist, the empty text for 0.
 const std::string* StringText(HSZ hsz);
 

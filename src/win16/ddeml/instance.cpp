@@ -42,9 +42,14 @@ HDDEDATA Deliver(DWORD instance, UINT type, UINT format, HCONV conv, HSZ hsz1, H
 }
 
 HCONV NewConversationHandle() {
-    if (++lastConversation == 0) ++lastConversation;
+    do {
+        ++lastConversation;
+    } while (lastConversation == 0 || IsServerConversation(lastConversation) ||
+             IsClientConversation(lastConversation));
     return lastConversation;
 }
+
+void SetLastConversationHandle(HCONV conv) { lastConversation = conv; }
 
 }  // namespace win16::dde
 

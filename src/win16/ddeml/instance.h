@@ -12,8 +12,13 @@ void SetError(DWORD instance, UINT error);
 HDDEDATA Deliver(DWORD instance, UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, DWORD data1,
                  DWORD data2);
 
-// Server and client conversations share one space of handles.
+// Server and client conversations share one space of handles; a new one is none that
+// is in use, also once the counter has wrapped.
 HCONV NewConversationHandle();
+bool IsServerConversation(HCONV conv);
+bool IsClientConversation(HCONV conv);
+// For tests: where the counter stands, to start it near its end.
+void SetLastConversationHandle(HCONV conv);
 
 // The two halves of an instance, ended by DdeUninitialize.
 void EndServerSide(DWORD instance);

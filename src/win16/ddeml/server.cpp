@@ -134,7 +134,8 @@ Outcome Fail(Fault fault, std::string message) { return Outcome{fault, std::move
 
 Outcome CheckName(const std::string& name, const char* what) {
     if (name.size() > kMaxNameBytes)
-        return Fail(Fault::LimitExceeded, std::string(what) + " name longer than 255 bytes");
+        return Fail(Fault::LimitExceeded,
+                    std::string(what) + " name longer than " + std::to_string(kMaxNameBytes) + " bytes");
     return {};
 }
 
@@ -317,6 +318,8 @@ void EndServerSide(DWORD instance) {
 }
 
 bool DisconnectServerConversation(HCONV conv) { return EndConversation(conv, true, false); }
+
+bool IsServerConversation(HCONV conv) { return FindConversation(conv) != nullptr; }
 
 bool ServerConversationInfo(HCONV conv, CONVINFO* info) {
     Conversation* c = FindConversation(conv);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "ddeml/handles.h"
+#include "kernel/strings.h"
+
 namespace win16::dde {
 namespace {
 
@@ -41,16 +44,33 @@ std::string ServiceBusName(std::string_view service, long pid) {
 }
 
 bool IsServiceBusName(std::string_view busName, std::string_view service) {
-    if (!busName.starts_with(kPrefix)) return false;
+    if (!busName.starts_with(kPrefix) || InstancePid(busName) == 0) return false;
     busName.remove_prefix(kPrefix.size());
-    size_t at = busName.rfind(kInstance);
-    if (at == std::string_view::npos) return false;
-    std::string_view element = busName.substr(0, at);
-    std::string_view pid = busName.substr(at + kInstance.size());
-    if (pid.empty() || pid[0] == '0') return false;
-    for (char c : pid)
-        if (c < '0' || c > '9') return false;
+    std::string_view element = busName.substr(0, busName.rfind(kInstance));
     return service.empty() ? IsEncodedElement(element) : element == EncodeService(service);
+}
+
+long InstancePid(std::string_view busName) {
+    size_t at = busName.rfind(kInstance);
+    if (at == std::string_view::npos) return 0;
+    std::string_view digits = busName.substr(at + kInstance.size());
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+    long pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+std::string NameToBus(std::string_view name) { return win16::AnsiToUtf8(name); }
+
+std::string NameFromBus(std::string_view text) {
+    std::string bytes;
+    if (text.size() > kMaxNameBytes || StringExists(text) || !win16::Utf8ToWindows1252(text, &bytes) ||
+        win16::IsValidUtf8(bytes) || !StringExists(bytes))
+        return std::string(text);
+    return bytes;
 }
 
 }  // namespace win16::dde

@@ -14,8 +14,9 @@
 
 namespace win16::dde {
 
-// What one client may ask of one server instance.
-inline constexpr size_t kMaxNameBytes = 255;  // topic, item and format names
+// What one client may ask of one server instance. A name may be longer than any the
+// program registers (a path of 256 bytes), short of what only a hostile client sends.
+inline constexpr size_t kMaxNameBytes = 1024;  // service, topic, item and format names
 inline constexpr size_t kMaxDataBytes = 64 * 1024;
 inline constexpr size_t kMaxConversations = 256;
 inline constexpr size_t kMaxLinks = 1024;
@@ -26,6 +27,15 @@ inline constexpr size_t kMaxLinks = 1024;
 std::string ServiceBusName(std::string_view service, long pid);
 // The bus names of every instance serving the service; every service for "".
 bool IsServiceBusName(std::string_view busName, std::string_view service);
+// The process an instance's bus name claims to be in; 0 for a name of another form.
+long InstancePid(std::string_view busName);
+
+// Bus strings are UTF-8. A name that is valid UTF-8 goes as it is; one that is not goes
+// decoded as Windows-1252, one character a byte. A text that comes back in that form
+// names those bytes again when a string handle of them exists and none of the text's
+// own UTF-8 bytes does.
+std::string NameToBus(std::string_view name);
+std::string NameFromBus(std::string_view text);
 
 enum class Fault { None, Refused, NoData, NotProcessed, NoConversation, LimitExceeded, NoServer, Timeout, Failed };
 
@@ -85,6 +95,9 @@ class ClientBus {
 public:
     virtual ~ClientBus() = default;
     virtual std::vector<std::string> ListNames() = 0;
+    // The unique name of the bus name's owner when that owner runs in the process the
+    // name claims (InstancePid); empty for a name that lies or has no owner.
+    virtual std::string VerifiedOwner(const std::string& busName) = 0;
     virtual Outcome Connect(const std::string& busName, const std::string& topic, int timeout, uint64_t* conv,
                             std::string* partner) = 0;
     virtual Outcome WildConnect(const std::string& busName, const std::string& service, const std::string& topic,

@@ -5,16 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "kernel/resources.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
 namespace win16 {
-namespace {
 
-// The length of the valid UTF-8 sequence at the start of text (1 for ASCII), or 0
-// when it does not start with one.
 size_t Utf8SequenceLength(std::string_view text) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
@@ -39,6 +37,8 @@ size_t Utf8SequenceLength(std::string_view text) {
     if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return length;
 }
+
+namespace {
 
 char32_t DecodeUtf8(std::string_view sequence) {
     const auto lead = static_cast<unsigned char>(sequence[0]);
@@ -152,6 +152,25 @@ std::string AnsiToUtf8(std::string_view text) {
     std::string out;
     for (char c : text) AppendUtf8(out, DecodeWindows1252(static_cast<unsigned char>(c)));
     return out;
+}
+
+bool Utf8ToWindows1252(std::string_view text, std::string* bytes) {
+    if (!IsValidUtf8(text)) return false;
+    std::string out;
+    while (!text.empty()) {
+        const size_t length = Utf8SequenceLength(text);
+        const char32_t code = DecodeUtf8(text.substr(0, length));
+        text.remove_prefix(length);
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        const char16_t* high = std::find(std::begin(kWindows1252High), std::end(kWindows1252High), code);
+        if (high == std::end(kWindows1252High)) return false;
+        out += static_cast<char>(0x80 + (high - kWindows1252High));
+    }
+    *bytes = std::move(out);
+    return true;
 }
 
 }  // namespace win16

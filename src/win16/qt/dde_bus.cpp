@@ -62,11 +62,13 @@ void RegisterTypes() {
     done = true;
 }
 
-// Bus strings must be UTF-8: a name that is not (written on an older system in
-// Windows-1252) goes on the bus decoded.
-QString ToBus(const std::string& text) { return QString::fromStdString(win16::AnsiToUtf8(text)); }
+// Names cross the bus by the rule of transport.h; a name that is not UTF-8 (written on
+// an older system in Windows-1252) goes decoded and comes back as its own bytes.
+QString ToBus(const std::string& name) { return QString::fromStdString(NameToBus(name)); }
 
 std::string FromBus(const QString& text) { return text.toUtf8().toStdString(); }
+
+std::string NameFrom(const QString& text) { return NameFromBus(FromBus(text)); }
 
 QByteArray ToBytes(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -210,7 +212,7 @@ private:
         const QList<QVariant> args = message.arguments();
         const std::string peer = FromBus(message.service());
         const QString member = message.member();
-        auto text = [&](int i) { return FromBus(args.at(i).toString()); };
+        auto text = [&](int i) { return NameFrom(args.at(i).toString()); };
         auto conv = [&] { return args.at(0).toULongLong(); };
         auto bytes = [&](int i) { return FromBytes(args.at(i).toByteArray()); };
         Outcome outcome;
@@ -336,8 +338,8 @@ public slots:
     void advise(const QDBusMessage& message) {
         if (message.signature() != QLatin1String("tssay")) return;
         const QList<QVariant> args = message.arguments();
-        ClientAdvise(instance_, FromBus(message.service()), args.at(0).toULongLong(), FromBus(args.at(1).toString()),
-                     FromBus(args.at(2).toString()), FromBytes(args.at(3).toByteArray()));
+        ClientAdvise(instance_, FromBus(message.service()), args.at(0).toULongLong(), NameFrom(args.at(1).toString()),
+                     NameFrom(args.at(2).toString()), FromBytes(args.at(3).toByteArray()));
     }
 
     void disconnected(const QDBusMessage& message) {
@@ -378,6 +380,16 @@ public:
         return names;
     }
 
+    // The daemon knows each connection's process; the name's own claim is only text.
+    std::string VerifiedOwner(const std::string& busName) override {
+        QDBusConnectionInterface* daemon = state_->connection.interface();
+        QDBusReply<QString> owner = daemon->serviceOwner(QString::fromStdString(busName));
+        if (!owner.isValid()) return {};
+        QDBusReply<uint> pid = daemon->servicePid(owner.value());
+        if (!pid.isValid() || static_cast<long>(pid.value()) != InstancePid(busName)) return {};
+        return FromBus(owner.value());
+    }
+
     Outcome Connect(const std::string& busName, const std::string& topic, int timeout, uint64_t* conv,
                     std::string* partner) override {
         QDBusMessage reply = Call(busName, "Connect", {ToBus(topic)}, timeout, "t");
@@ -395,7 +407,7 @@ public:
         Outcome outcome = OutcomeOf(reply);
         if (outcome.ok())
             for (const BusPair& pair : qdbus_cast<QList<BusPair>>(reply.arguments().at(0)))
-                pairs->emplace_back(FromBus(pair.service), FromBus(pair.topic));
+                pairs->emplace_back(NameFrom(pair.service), NameFrom(pair.topic));
         return outcome;
     }
 
@@ -472,6 +484,10 @@ private:
                                  ? pending.reply()
                                  : call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
                                                          QStringLiteral("no reply in time"));
+        // A server that leaves during the call leaves it without a reply, as a slow one does.
+        if (OutcomeOf(reply).fault == Fault::Timeout && !StillThere(state->connection, call.service()))
+            return call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                         QStringLiteral("the server has left"));
         if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() != QLatin1String(replySignature))
             return call.createErrorReply(QStringLiteral("org.kobaltix.DDE.Error.Failed"),
                                          QStringLiteral("unexpected reply from the server"));

@@ -65,16 +65,18 @@ public:
         box_->setIcon(IconOf(style));
         box_->setTextFormat(Qt::PlainText);
         // The buttons keep the order the program's window system gave them; their roles
-        // say nothing to the toolkit, so that only Cancel (or a lone OK) answers Escape.
+        // say nothing to the toolkit, so that only Cancel (or a lone OK) answers Escape,
+        // and No where it is the default of a Yes/No question.
+        const size_t defaultIndex = (style & 0x0F00) >> 8;
         for (const ButtonSpec& b : ButtonsOf(style)) {
             QPushButton* button = box_->addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
             buttons_.push_back({b.id, button});
-            if (b.id == IDCANCEL || (style & 0x0F) == MB_OK) {
+            if (b.id == IDCANCEL || (style & 0x0F) == MB_OK ||
+                ((style & 0x0F) == MB_YESNO && b.id == IDNO && defaultIndex == 1)) {
                 box_->setEscapeButton(button);
                 escape_ = b.id;
             }
         }
-        const size_t defaultIndex = (style & 0x0F00) >> 8;
         box_->setDefaultButton(buttons_[defaultIndex < buttons_.size() ? defaultIndex : 0].second);
         if (style & (MB_TASKMODAL | MB_SYSTEMMODAL))
             box_->setWindowModality(Qt::ApplicationModal);

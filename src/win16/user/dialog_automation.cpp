@@ -41,4 +41,10 @@ void OnNextDialog(std::function<void(HWND dialog)> handler) {
     win16::Handlers().push_back(std::move(handler));
 }
 
+int DropDialogHandlers() {
+    const int count = static_cast<int>(win16::Handlers().size());
+    win16::Handlers().clear();
+    return count;
+}
+
 }  // namespace automation

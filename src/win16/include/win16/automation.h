@@ -70,6 +70,8 @@ void ClearFileDialogs();
 // is cancelled as Escape would; if it ignores Cancel it gets OK as Return would give it.
 // Dialogs are worked so once the automation has been used, and always offscreen.
 void OnNextDialog(std::function<void(HWND dialog)> handler);
+// Drops the handlers no dialog has taken; returns how many there were.
+int DropDialogHandlers();
 
 // Input through the real controls and the real event path. The messages it makes are
 // delivered before the call returns, as ProcessEvents delivers them. TypeText and

@@ -83,3 +83,25 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...);
 // The calendar clock: whole seconds since the epoch. The program reads the clock only
 // here; tests set it through the automation interface.
 LONG GetCalendarTime(void);
+
+// Files shared with other programs and users (a log that several copies append to, in
+// a folder others may write). Only a regular file is written or removed, and none is
+// locked; a path whose last component is a symbolic link is followed only when
+// followLink approves the target, which it gets in the form of GetFullFilePath.
+typedef BOOL (*LINKFILTER)(LPCSTR target);
+
+// Appends in one write, at the end however many others append; a missing file is
+// created in place, exclusively. The count written, or HFILE_ERROR with nothing
+// written: a write cut short is taken back.
+int AppendSharedFile(LPCSTR path, const void* data, UINT count, LINKFILTER followLink);
+BOOL RemoveSharedFile(LPCSTR path, LINKFILTER followLink);
+
+// The absolute path with "." and ".." and the folders' links resolved, the last
+// component as it stands. FALSE when the folder does not exist or it does not fit.
+BOOL GetFullFilePath(LPCSTR path, LPSTR full, UINT size);
+// The full path the link at path leads to; FALSE when path is no symbolic link.
+BOOL GetFileLinkTarget(LPCSTR path, LPSTR target, UINT size);
+
+// Replaces a file of the user's own whole, readable by the user alone, making its
+// folders (for the user alone) where missing.
+BOOL WritePrivateFile(LPCSTR path, const void* data, UINT count);

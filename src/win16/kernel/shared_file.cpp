@@ -1,0 +1,208 @@
+// Files shared with other programs and users, and the user's own private files. A
+// shared file is reached by name inside its folder, so that nothing swapped in between
+// a check and the write is written: only a regular file takes data, and a symbolic link
+// is followed only where the caller approves its target. Nothing here locks a file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "kernel/strings.h"
+#include "win16/kernel.h"
+
+namespace {
+
+// Links followed in a row before a path counts as a loop.
+constexpr int kLinkDepth = 8;
+
+struct FileDescriptor {
+    explicit FileDescriptor(int value) : fd(value) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
+};
+
+struct SplitPath {
+    std::string folder;  // resolved, absolute
+    std::string name;    // the last component as it stands
+    std::string Full() const { return folder == "/" ? "/" + name : folder + "/" + name; }
+};
+
+// False with errno set when the folder does not resolve or the path names no file in it.
+bool Split(const std::string& path, SplitPath& split) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string absolute = path;
+    if (absolute.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return false;
+        absolute = std::string(cwd) + "/" + path;
+    }
+    const size_t slash = absolute.rfind('/');
+    split.name = absolute.substr(slash + 1);
+    if (split.name.empty() || split.name == "." || split.name == "..") {
+        errno = EISDIR;
+        return false;
+    }
+    char* folder = realpath(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), nullptr);
+    if (!folder) return false;
+    split.folder = folder;
+    std::free(folder);
+    return true;
+}
+
+// The full path a link in the folder leads to; false with errno set when it cannot be read.
+bool LinkTarget(int folder, const SplitPath& link, SplitPath& target) {
+    char text[PATH_MAX];
+    const ssize_t n = readlinkat(folder, link.name.c_str(), text, sizeof text - 1);
+    if (n < 0) return false;
+    text[n] = '\0';
+    return Split(text[0] == '/' ? std::string(text) : link.folder + "/" + text, target);
+}
+
+bool Approved(const SplitPath& target, LINKFILTER followLink) {
+    if (followLink && followLink(target.Full().c_str())) return true;
+    errno = EACCES;
+    return false;
+}
+
+// One write or none: a line cut short by a full disk is taken back, unless another
+// writer has appended after it meanwhile.
+int WriteOnce(int fd, const void* data, UINT count) {
+    ssize_t n;
+    do n = ::write(fd, data, count);
+    while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(count)) return static_cast<int>(count);
+    const int error = n < 0 ? errno : ENOSPC;
+    struct stat st;
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (n > 0 && end >= n && fstat(fd, &st) == 0 && st.st_size == end) {
+        [[maybe_unused]] const int cut = ftruncate(fd, end - n);
+    }
+    errno = error;
+    return HFILE_ERROR;
+}
+
+int Append(const SplitPath& path, const void* data, UINT count, LINKFILTER followLink, int depth) {
+    const FileDescriptor folder(::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) return HFILE_ERROR;
+    const char* name = path.name.c_str();
+    // Each pass sees the name as it is now; one that changed under us is looked at again.
+    for (int pass = 0; pass < kLinkDepth; ++pass) {
+        struct stat st;
+        if (fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return HFILE_ERROR;
+            const FileDescriptor created(
+                openat(folder.fd, name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (created.fd >= 0) return WriteOnce(created.fd, data, count);
+            if (errno == EEXIST) continue;  // another writer made it first: append to theirs
+            return HFILE_ERROR;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            SplitPath target;
+            if (depth >= kLinkDepth) {
+                errno = ELOOP;
+                return HFILE_ERROR;
+            }
+            if (!LinkTarget(folder.fd, path, target) || !Approved(target, followLink)) return HFILE_ERROR;
+            return Append(target, data, count, followLink, depth + 1);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            return HFILE_ERROR;
+        }
+        const FileDescriptor file(
+            openat(folder.fd, name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened;
+        if (file.fd >= 0 && fstat(file.fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            S_ISREG(opened.st_mode))
+            return WriteOnce(file.fd, data, count);
+        if (file.fd < 0 && errno != ENOENT && errno != ELOOP) return HFILE_ERROR;
+    }
+    errno = EAGAIN;
+    return HFILE_ERROR;
+}
+
+BOOL Remove(const SplitPath& path, LINKFILTER followLink, int depth) {
+    const FileDescriptor folder(::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) return FALSE;
+    struct stat st;
+    if (fstatat(folder.fd, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FALSE;
+    if (S_ISLNK(st.st_mode)) {
+        SplitPath target;
+        if (depth >= kLinkDepth || !LinkTarget(folder.fd, path, target) || !Approved(target, followLink)) return FALSE;
+        return Remove(target, followLink, depth + 1);
+    }
+    return S_ISREG(st.st_mode) && unlinkat(folder.fd, path.name.c_str(), 0) == 0;
+}
+
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty() || ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT) return false;
+    const size_t slash = folder.rfind('/');
+    return slash != std::string::npos && MakeFolders(folder.substr(0, slash)) &&
+           (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+}
+
+BOOL CopyFull(const SplitPath& split, LPSTR buffer, UINT size) {
+    const std::string text = split.Full();
+    return text.size() < size && win16::CopyText(text, buffer, static_cast<int>(size)) == static_cast<int>(text.size());
+}
+
+}  // namespace
+
+int AppendSharedFile(LPCSTR path, const void* data, UINT count, LINKFILTER followLink) {
+    SplitPath split;
+    if (!path || !Split(path, split)) return HFILE_ERROR;
+    return Append(split, data, count, followLink, 0);
+}
+
+BOOL RemoveSharedFile(LPCSTR path, LINKFILTER followLink) {
+    SplitPath split;
+    return path && Split(path, split) && Remove(split, followLink, 0);
+}
+
+BOOL GetFullFilePath(LPCSTR path, LPSTR full, UINT size) {
+    SplitPath split;
+    return path && Split(path, split) && CopyFull(split, full, size);
+}
+
+BOOL GetFileLinkTarget(LPCSTR path, LPSTR target, UINT size) {
+    SplitPath link, split;
+    if (!path || !Split(path, link)) return FALSE;
+    const FileDescriptor folder(::open(link.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (folder.fd < 0 || fstatat(folder.fd, link.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+        !LinkTarget(folder.fd, link, split))
+        return FALSE;
+    return CopyFull(split, target, size);
+}
+
+BOOL WritePrivateFile(LPCSTR path, const void* data, UINT count) {
+    const std::string target = path ? path : "";
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash + 1 == target.size() || !MakeFolders(target.substr(0, slash))) return FALSE;
+    std::string temporary = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+    const FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.fd < 0) return FALSE;
+    size_t done = 0;
+    bool whole = fchmod(file.fd, 0600) == 0;
+    while (whole && done < count) {
+        const ssize_t n = ::write(file.fd, static_cast<const char*>(data) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        whole = n > 0;
+        if (whole) done += static_cast<size_t>(n);
+    }
+    whole = whole && fsync(file.fd) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!whole) ::unlink(temporary.c_str());
+    return whole;
+}

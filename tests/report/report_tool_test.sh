@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# kbx-report as a user runs it: exit status, messages, each form read back by its own
+# parser (python3's csv, json and html modules), and the page rendered by Chromium with
+# its chart on the screen.
+set -euo pipefail
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cd "$work"
+export TZ=UTC
+
+# Two days of a job in 2026, with a line that is not a log line and an open session.
+printf '%s\r\n' \
+    $'Start\tMon Dec 14 09:00:00\t00:00:00\t$0.00\tDesign review' \
+    $'Stop\tMon Dec 14 12:15:00\t03:15:00\t$292.50\tDesign review' \
+    $'Start\tMon Dec 14 13:00:00\t03:15:00\t$292.50\tCaf\xe9, "north"' \
+    $'Stop\tMon Dec 14 13:45:00\t04:00:00\t$360.00\tCaf\xe9, "north"' \
+    $'Stop\tMon Dec 14 14:00:00\t04:00:00' \
+    $'Start\tTue Dec 15 09:00:00\t04:00:00\t$360.00\tDesign review' \
+    $'Stop\tTue Dec 15 11:00:00\t06:00:00\t$540.00\tDesign review' \
+    $'Start\tWed Dec 16 09:00:00\t06:00:00\t$540.00\tDesign review' > acme.log
+touch -d '2026-12-16 18:00' acme.log
+
+status() { set +e; "$@" >out 2>err; echo $?; set -e; }
+
+# Exit status and messages.
+[ "$(status "$tool" acme.log)" = 0 ] || fail "a report: $(cat err)"
+grep -qx 'acme.log:5: not a log line: it has fewer than 5 fields' err || fail "bad line message: $(cat err)"
+grep -qx 'acme.log:8: Start with no Stop after it: the session is open and not counted' err || fail "open: $(cat err)"
+grep -q '^Total  *3  *6:00:00  *540.00$' out || fail "text total: $(cat out)"
+[ "$(status "$tool" missing.log)" = 1 ] || fail "no log readable"
+grep -q 'missing.log: No such file or directory' err || fail "missing log message"
+[ "$(status "$tool" missing.log acme.log)" = 0 ] || fail "one log of two readable"
+for args in "" "--by year acme.log" "--from 2026-02-30 acme.log" "--format xml acme.log" "--bogus acme.log" \
+            "--from 2026-12-15 --to 2026-12-14 acme.log" "--year 26 acme.log" "acme.log --output"; do
+    # shellcheck disable=SC2086
+    [ "$(status "$tool" $args)" = 2 ] || fail "usage error not reported for: $args"
+    grep -q "Try 'kbx-report --help'" err || fail "usage message for: $args"
+done
+[ "$(status "$tool" --help)" = 0 ] && grep -q '^usage: kbx-report' out || fail "--help"
+[ "$(status "$tool" --version)" = 0 ] && grep -q '^kbx-report [0-9]' out || fail "--version"
+
+# CSV, read back with a CSV parser.
+"$tool" --format csv --output report.csv acme.log 2>/dev/null
+python3 - report.csv <<'PY' || fail "CSV"
+import csv, sys
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    rows = list(csv.reader(f))
+assert rows[0] == ["log", "period", "task", "sessions", "seconds", "hours", "amount"], rows[0]
+assert rows[1:] == [
+    ["acme.log", "2026-12-14", 'Café, "north"', "1", "2700", "0.75", "67.50"],
+    ["acme.log", "2026-12-14", "Design review", "1", "11700", "3.25", "292.50"],
+    ["acme.log", "2026-12-15", "Design review", "1", "7200", "2.00", "180.00"],
+], rows
+PY
+"$tool" --format csv --by task --from 2026-12-15 acme.log 2>/dev/null >task.csv
+python3 - task.csv <<'PY' || fail "CSV by task"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline="", encoding="utf-8")))
+assert [(r["period"], r["task"], r["seconds"]) for r in rows] == [("", "Design review", "7200")], rows
+PY
+
+# JSON, read back with a JSON parser.
+"$tool" --format json --by week acme.log 2>/dev/null >report.json
+python3 - report.json <<'PY' || fail "JSON"
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+[log] = report["logs"]
+assert log["log"] == "acme.log"
+assert [(r["period"], r["task"], r["sessions"], r["seconds"], r["amount"]) for r in log["rows"]] == [
+    ("2026-W51", 'Café, "north"', 1, 2700, 67.5), ("2026-W51", "Design review", 2, 18900, 472.5)], log["rows"]
+assert log["open"] == [{"date": "2026-12-16", "time": "09:00:00", "task": "Design review"}], log["open"]
+assert log["total_seconds"] == 21600 and log["total_amount"] == 540.0
+PY
+
+# The report never takes a log's place.
+cp acme.log before.log
+[ "$(status "$tool" --output acme.log acme.log)" = 1 ] || fail "--output over a log"
+cmp -s acme.log before.log || fail "the log was changed"
+
+# HTML: self-contained, a bar per day and task, and the chart on the screen.
+"$tool" --format html --output report.html acme.log 2>/dev/null
+python3 - report.html <<'PY' || fail "HTML structure"
+import sys
+from html.parser import HTMLParser
+class Page(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.bars, self.external, self.svg = [], [], 0
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "svg": self.svg += 1
+        if tag == "rect" and a.get("class") == "bar": self.bars.append(float(a["height"]))
+        for name in ("src", "href"):
+            if name in a: self.external.append(a[name])
+page = Page()
+page.feed(open(sys.argv[1], encoding="utf-8").read())
+assert page.svg == 1 and not page.external, (page.svg, page.external)
+# 0.75 h, 3.25 h and 2 h, in that order: heights in proportion.
+assert len(page.bars) == 3, page.bars
+assert abs(page.bars[0] / page.bars[1] - 0.75 / 3.25) < 0.01 and abs(page.bars[2] / page.bars[1] - 2 / 3.25) < 0.01
+PY
+
+command -v chromium >/dev/null || fail "needs chromium (packaging/debian-packages.txt)"
+sandbox=()
+[ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)  # root cannot use the browser's sandbox
+timeout 60 chromium --headless "${sandbox[@]}" --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$work/profile" --window-size=900,800 \
+    --screenshot="$work/page.png" "file://$work/report.html" >/dev/null 2>&1 || fail "chromium"
+python3 - page.png <<'PY' || fail "the chart is not on the screen"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+pos, idat = 8, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+assert depth == 8 and colour in (2, 6), (depth, colour)
+bpp = 3 if colour == 2 else 4
+raw, stride = zlib.decompress(idat), width * bpp
+rows, prev = [], bytearray(stride)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+def count(rgb):
+    return sum(1 for line in rows for x in range(width) if tuple(line[x * bpp:x * bpp + 3]) == rgb)
+# The two tasks' colours, as bars far larger than their legend swatches.
+for rgb in ((0x1f, 0x5f, 0xa8), (0xe0, 0x8a, 0x1e)):
+    n = count(rgb)
+    assert n > 1000, (rgb, n)
+PY
+echo "kbx-report: every form reads back"

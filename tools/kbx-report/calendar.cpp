@@ -1,0 +1,63 @@
+#include "calendar.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace report {
+namespace {
+
+using namespace std::chrono;
+
+year_month_day Ymd(Date d) { return year{d.year} / month{d.month} / day{d.day}; }
+
+std::string Format(const char* format, int a, unsigned b, unsigned c = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+bool InferYear(unsigned m, unsigned d, unsigned weekday, Date bound, int& result) {
+    for (int y = bound.year; y > bound.year - 28; --y) {
+        year_month_day date = year{y} / month{m} / day{d};
+        if (!date.ok() || Date{y, m, d} > bound) continue;
+        if (std::chrono::weekday{sys_days{date}}.c_encoding() == weekday) {
+            result = y;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DayText(Date date) { return Format("%04d-%02u-%02u", date.year, date.month, date.day); }
+
+std::string MonthText(Date date) { return Format("%04d-%02u", date.year, date.month); }
+
+std::string WeekText(Date date) {
+    // The ISO week belongs to the year of its Thursday.
+    sys_days day = sys_days{Ymd(date)};
+    unsigned fromMonday = (std::chrono::weekday{day}.iso_encoding() - 1);
+    sys_days thursday = day - days{fromMonday} + days{3};
+    year_month_day t{thursday};
+    sys_days first = sys_days{t.year() / January / 1};
+    unsigned week = static_cast<unsigned>((thursday - first).count() / 7 + 1);
+    return Format("%04d-W%02u", static_cast<int>(t.year()), week);
+}
+
+bool IsRealDate(Date date) { return Ymd(date).ok(); }
+
+bool ParseDayText(std::string_view text, Date& date) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    int parts[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i)
+        for (std::size_t k = starts[i]; k < starts[i] + lengths[i]; ++k) {
+            if (text[k] < '0' || text[k] > '9') return false;
+            parts[i] = parts[i] * 10 + (text[k] - '0');
+        }
+    date = {parts[0], static_cast<unsigned>(parts[1]), static_cast<unsigned>(parts[2])};
+    return parts[0] >= 1 && IsRealDate(date);
+}
+
+}  // namespace report

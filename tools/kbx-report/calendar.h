@@ -1,0 +1,29 @@
+// Local calendar dates: the year a log line falls in, and the periods of the report.
+#pragma once
+
+#include <compare>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+struct Date {
+    int year = 1970;
+    unsigned month = 1, day = 1;
+    auto operator<=>(const Date&) const = default;
+};
+
+// The latest year in which MONTH/DAY falls on WEEKDAY (0 is Sunday) and the date is not
+// after `bound`, looking back at most 28 years; false when none fits.
+bool InferYear(unsigned month, unsigned day, unsigned weekday, Date bound, int& year);
+
+std::string DayText(Date date);    // 2026-12-20
+std::string WeekText(Date date);   // 2026-W51, the ISO week
+std::string MonthText(Date date);  // 2026-12
+
+bool IsRealDate(Date date);  // no February 29 of a common year, no month 13
+
+// YYYY-MM-DD, a real date.
+bool ParseDayText(std::string_view text, Date& date);
+
+}  // namespace report

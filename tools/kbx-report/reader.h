@@ -1,0 +1,16 @@
+// Reads one log into its report: a pass forwards that reports the lines that are not
+// log lines, then a pass backwards that dates each line from the one after it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "report.h"
+
+namespace report {
+
+// False when the log cannot be read; the reason is written to `messages`, as are the
+// skipped lines and the warnings, each as PATH:LINE: what.
+bool ReadLog(const std::string& path, const Options& options, LogReport& report, std::FILE* messages);
+
+}  // namespace report
