@@ -41,12 +41,13 @@ void ReportOpenElsewhere(HWND hwnd, LPCSTR path) {
     MessageBox(hwnd, text, "VOR.EXE", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
-// Start-up: TRUE when another copy has the file open and was asked to come forward.
+// Start-up: TRUE when another copy has the file open; it is asked to come forward, and
+// where it cannot be reached the user is told.
 BOOL HandOverToOtherCopy(LPCSTR path) {
     HTASK holder;
     HCLAIM claim = ClaimFile(path, &holder);
     if (!claim && holder) {
-        PostAppMessage(holder, BringForwardMessage, 0, 0);
+        if (!PostAppMessage(holder, BringForwardMessage, 0, 0)) ReportOpenElsewhere(NULL, path);
         return TRUE;
     }
     KeepClaim(claim);
