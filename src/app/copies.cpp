@@ -8,8 +8,21 @@
 
 HCLAIM TimerFileClaim;
 UINT BringForwardMessage;
+static HHOOK MessageFilter;
 
-void RegisterBringForwardMessage(void) { BringForwardMessage = RegisterWindowMessage("KobaltixBringForward"); }
+// A dialog or message box that is open takes the message in its own loop.
+static LRESULT CALLBACK BringForwardFilter(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && IsBringForward(reinterpret_cast<const MSG*>(lParam))) {
+        BringWindowToTop(MainWindow);
+        return TRUE;
+    }
+    return CallNextHookEx(MessageFilter, code, wParam, lParam);
+}
+
+void RegisterBringForwardMessage(void) {
+    BringForwardMessage = RegisterWindowMessage("KobaltixBringForward");
+    if (!MessageFilter) MessageFilter = SetWindowsHookEx(WH_MSGFILTER, BringForwardFilter, NULL, GetCurrentTask());
+}
 
 // The copy that holds the file has it; none else may open it.
 HCLAIM ClaimForTimer(LPCSTR path, BOOL* elsewhere) {

@@ -79,6 +79,24 @@ second_copy "minimized"
 await_active "$first_window" "minimized"
 xprop -id "$first_window" _NET_WM_STATE | grep -q HIDDEN && fail "the first window stayed minimized"
 
+# With a dialog open in the first copy, the dialog's loop takes the request.
+xdotool windowactivate --sync "$first_window"
+xdotool key --clearmodifiers alt+f
+sleep 0.5
+xdotool key b
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About' | head -n1) || fail "no About box"
+xdotool windowactivate --sync "$other_window"
+second_copy "a dialog open"
+for _ in $(seq 50); do
+    [ "$(xprop -id "$(active)" _NET_WM_PID | grep -o '[0-9]*$')" = "$first" ] && break
+    sleep 0.1
+done
+[ "$(xprop -id "$(active)" _NET_WM_PID | grep -o '[0-9]*$')" = "$first" ] ||
+    fail "a dialog open: the active window $(active) is not the first copy's"
+xdotool key --clearmodifiers Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^About' >/dev/null || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^About' >/dev/null && fail "a dialog open: the About box is not the active window"
+
 # Nothing was written by the second copy, and the first keeps its start at the close.
 cmp -s "$work/before" "$work/jobs/job.KBX" || fail "the file changed while both ran"
 xdotool windowactivate --sync "$first_window"

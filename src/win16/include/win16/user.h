@@ -348,6 +348,19 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 BOOL PtInRect(const RECT* rect, POINT point);
 
+// Message filter hooks (WH_MSGFILTER only): a dialog's or a message box's modal loop
+// calls the filters with each message it takes (code MSGF_DIALOGBOX, lParam the MSG);
+// a filter that returns non-zero has handled it. The newest filter is called first and
+// passes on through CallNextHookEx.
+#define WH_MSGFILTER (-1)
+#define MSGF_DIALOGBOX 0
+typedef struct Win16Hook* HHOOK;
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE instance, HTASK task);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+BOOL CallMsgFilter(LPMSG msg, int code);
+
 // Message boxes.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 
