@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One copy per timer file, on a real X server with a window manager: a second copy on a
 # file that a running copy has open (under another name of the file) ends with status 0
-# and brings the first copy's window forward, also from minimized, and the first copy
-# loses no time. A copy killed with SIGKILL does not keep the next one off the file.
+# and brings the first copy's window forward, also minimized or with a dialog open, and
+# the first copy loses no time. A copy killed with SIGKILL does not keep the next one off the file.
 # Two copies on job.kbx of two folders, started by that relative name, are each reached
 # by its full path.
 set -euo pipefail
