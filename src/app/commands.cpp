@@ -110,7 +110,7 @@ static BOOL FileExists(LPCSTR path) {
 static BOOL AskReplace(HWND hwnd, LPCSTR path) {
     char text[PATH_SIZE + 40];
     std::snprintf(text, sizeof text, "%s already exists.\nReplace it?", path);
-    return MessageBox(hwnd, text, "Save As", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
+    return MessageBox(hwnd, text, "Warning", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
 }
 
 // Chooses the new name, asking before another existing file is replaced. FALSE leaves

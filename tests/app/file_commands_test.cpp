@@ -227,6 +227,7 @@ TEST_F(FileCommands, SaveAsAsksBeforeReplacingAnotherFile) {
         ASSERT_EQ(automation::MessageBoxes().size(), c.questions);
         for (const auto& box : automation::MessageBoxes()) {
             EXPECT_EQ(box.text, other + " already exists.\nReplace it?");
+            EXPECT_EQ(box.caption, "Warning");  // as the other file questions
             EXPECT_EQ(box.style & 0xF0F, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
         }
         EXPECT_STREQ(RecordIn(other).Title, c.replaced ? "First" : "Other");
