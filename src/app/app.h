@@ -55,14 +55,34 @@ void OnTick(HWND hwnd);
 void InvalidateFigures(HWND hwnd);
 
 // Commands (commands.cpp) and the double-click on the add-in and task lines. Save As
-// answers SAVE_FAILED to its sender when the file could not be written.
+// answers SAVE_FAILED to its sender when the file could not be written, SAVE_CANCELLED
+// when the timer was left untitled.
 #define SAVE_FAILED 2
+#define SAVE_CANCELLED 3
 LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam);
 void OnDoubleClick(HWND hwnd, LPARAM point);
 
-// The window's end (closing.cpp).
+// One copy per timer file (copies.cpp). TimerFileClaim is the timer's claim on its
+// file: none while untitled, before the file exists, or where claims cannot be kept.
+// Another copy of the program that starts on the file brings this one forward.
+extern HCLAIM TimerFileClaim;
+extern UINT BringForwardMessage;
+void RegisterBringForwardMessage(void);
+HCLAIM ClaimForTimer(LPCSTR path, BOOL* elsewhere);
+void KeepClaim(HCLAIM claim);  // the timer's claim from now on; the old one goes
+void DropClaim(HCLAIM claim);  // a claim taken but not kept
+void ClaimSavedFile(void);
+void ReportOpenElsewhere(HWND hwnd, LPCSTR path);
+BOOL HandOverToOtherCopy(LPCSTR path);
+BOOL MakeFullPath(LPSTR path);
+BOOL IsBringForward(const MSG* msg);
+
+// The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
+// untitled one, before the window closes or takes another file; TRUE when it may. A
+// failed save is reported with the question whether to go on all the same.
 int AskSaveUntitled(HWND hwnd);
 void ReportSaveFailure(HWND hwnd);
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
 void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);

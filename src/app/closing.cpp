@@ -6,6 +6,8 @@
 #include "dde/binding.h"
 #include "res/kbx.h"
 
+#define CLOSE_ANYWAY "\n\nClose anyway?"
+
 int AskSaveUntitled(HWND hwnd) {
     return MessageBox(hwnd, "Save untitled timer?", "VOR.EXE", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
@@ -22,19 +24,25 @@ void ReportSaveFailure(HWND hwnd) {
 }
 
 // The file on disk still holds its last save; the user decides whether to lose the rest.
-static BOOL CloseAfterFailedSave(HWND hwnd) {
+static BOOL GoOnAfterFailedSave(HWND hwnd, LPCSTR question) {
     char text[PATH_SIZE + 200];
-    FormatSaveFailure(text, sizeof text, "\n\nClose anyway?");
+    FormatSaveFailure(text, sizeof text, question);
     return MessageBox(hwnd, text, "VOR.EXE", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
 
-// An untitled timer that was changed asks first. TRUE when the window may go.
-static BOOL SaveUntitledBeforeEnd(HWND hwnd) {
+// An untitled timer that was changed asks first. A cancelled Save As keeps the timer,
+// except when the session ends, which goes on.
+static BOOL SaveUntitled(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
     switch (AskSaveUntitled(hwnd)) {
         case IDYES:
-            // A cancelled Save As lets the timer go unsaved; a failed save asks.
-            if (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0) == SAVE_FAILED) return CloseAfterFailedSave(hwnd);
-            return TRUE;
+            switch (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0)) {
+                case SAVE_FAILED:
+                    return GoOnAfterFailedSave(hwnd, question);
+                case SAVE_CANCELLED:
+                    return sessionEnds;
+                default:
+                    return TRUE;
+            }
         case IDNO:
             return TRUE;
         default:
@@ -42,32 +50,23 @@ static BOOL SaveUntitledBeforeEnd(HWND hwnd) {
     }
 }
 
-// Saves a named timer; TRUE when the window may go: saved, or the user lets it go. One
-// that would not replace a file that is not a timer file is untitled now, and asks so.
-static BOOL SaveBeforeEnd(HWND hwnd) {
-    if (!SaveTimerFile(hwnd)) return CloseAfterFailedSave(hwnd);
-    return CurrentPath[0] || !Modified || SaveUntitledBeforeEnd(hwnd);
+// A named timer that would not replace a file that is not a timer file is untitled
+// after its save, and goes on as one.
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
+    if (CurrentPath[0] && !SaveTimerFile(hwnd)) return GoOnAfterFailedSave(hwnd, question);
+    if (CurrentPath[0] || !Modified) return TRUE;
+    return SaveUntitled(hwnd, question, sessionEnds);
 }
 
 void OnClose(HWND hwnd) {
-    BOOL mayClose;
-    if (CurrentPath[0])
-        mayClose = SaveBeforeEnd(hwnd);
-    else if (!Modified)
-        mayClose = TRUE;
-    else
-        mayClose = SaveUntitledBeforeEnd(hwnd);
-    if (mayClose) DestroyWindow(hwnd);
+    if (SaveBeforeLeaving(hwnd, CLOSE_ANYWAY, FALSE)) DestroyWindow(hwnd);
 }
 
 // The window stays; a timer that runs keeps running in its saved file.
-LRESULT OnQueryEndSession(HWND hwnd) {
-    if (CurrentPath[0]) return SaveBeforeEnd(hwnd);
-    if (!Modified) return TRUE;
-    return SaveUntitledBeforeEnd(hwnd);
-}
+LRESULT OnQueryEndSession(HWND hwnd) { return SaveBeforeLeaving(hwnd, CLOSE_ANYWAY, TRUE); }
 
 void OnDestroy(HWND hwnd) {
+    KeepClaim(NULL);  // another copy may take the file now
     DeleteFonts();
     ShutdownDde();
     if (HelpUsed) WinHelp(hwnd, "KBX.HLP", HELP_QUIT, 0);

@@ -64,18 +64,31 @@ static void ResetCommand(HWND hwnd) {
     Modified = 1;
 }
 
-// A named timer is not saved first: what changed since its last save is dropped. A file
-// that cannot be read leaves the timer as it was, under its old name.
-static LRESULT OpenCommand(HWND hwnd) {
-    if (!CurrentPath[0] && Modified) {
-        int answer = AskSaveUntitled(hwnd);
-        if (answer == IDCANCEL) return 1;
-        if (answer == IDYES) SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0);
+// A file that cannot be read, or that another copy has open, is not taken.
+static BOOL OpenChosenFile(HWND hwnd) {
+    if (!MakeFullPath(CurrentPath)) return FALSE;
+    BOOL elsewhere;
+    HCLAIM claim = ClaimForTimer(CurrentPath, &elsewhere);
+    if (elsewhere) {
+        ReportOpenElsewhere(hwnd, CurrentPath);
+        return FALSE;
     }
+    if (!LoadTimerFile(hwnd, SW_SHOWNORMAL)) {
+        DropClaim(claim);
+        return FALSE;
+    }
+    KeepClaim(claim);
+    return TRUE;
+}
+
+// What the timer holds is saved first, as at the close. A file not taken leaves the
+// timer as it was, under its old name.
+static LRESULT OpenCommand(HWND hwnd) {
+    if (!SaveBeforeLeaving(hwnd, "\n\nOpen another file anyway?", FALSE)) return 1;
     WithdrawTimerTopic();
     char previousPath[PATH_SIZE];
     std::strcpy(previousPath, CurrentPath);
-    if (ChooseTimerFileToOpen(hwnd) && !LoadTimerFile(hwnd, SW_SHOWNORMAL)) std::strcpy(CurrentPath, previousPath);
+    if (ChooseTimerFileToOpen(hwnd) && !OpenChosenFile(hwnd)) std::strcpy(CurrentPath, previousPath);
     RegisterTimerTopic(ProgramInstance);
     return 0;
 }
@@ -86,17 +99,61 @@ static void SaveCommand(HWND hwnd) {
         PostMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0);
     else if (!SaveTimerFile(hwnd))
         ReportSaveFailure(hwnd);
+    else
+        ClaimSavedFile();
+}
+
+static BOOL FileExists(LPCSTR path) {
+    OFSTRUCT of;
+    return OpenFile(path, &of, OF_EXIST) != HFILE_ERROR;
+}
+
+static BOOL AskReplace(HWND hwnd, LPCSTR path) {
+    char text[PATH_SIZE + 40];
+    std::snprintf(text, sizeof text, "%s already exists.\nReplace it?", path);
+    return MessageBox(hwnd, text, "Warning", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
+}
+
+// Chooses the new name, asking before another existing file is replaced. FALSE leaves
+// CurrentPath as it was: cancelled, or the file is open in another copy. *claim is
+// the claim on the chosen file, where it exists.
+static BOOL ChooseSaveAsName(HWND hwnd, HCLAIM* claim) {
+    char previousPath[PATH_SIZE];
+    std::strcpy(previousPath, CurrentPath);
+    *claim = NULL;
+    while (ChooseTimerFileToSaveAs(hwnd)) {
+        if (!MakeFullPath(CurrentPath)) break;
+        BOOL elsewhere;
+        *claim = ClaimForTimer(CurrentPath, &elsewhere);
+        if (elsewhere) {
+            ReportOpenElsewhere(hwnd, CurrentPath);
+            break;
+        }
+        BOOL ownFile = (*claim && *claim == TimerFileClaim) || std::strcmp(CurrentPath, previousPath) == 0;
+        if (ownFile || !FileExists(CurrentPath) || AskReplace(hwnd, CurrentPath)) return TRUE;
+        DropClaim(*claim);  // No: back to the chooser, which shows the name declined
+        *claim = NULL;
+    }
+    std::strcpy(CurrentPath, previousPath);
+    return FALSE;
 }
 
 // A cancelled choice saves under the unchanged name, which for an untitled timer is
-// nothing. The result tells a sender whether the save failed.
+// nothing. The result tells a sender whether the save failed or the timer stayed
+// untitled.
 static LRESULT SaveAsCommand(HWND hwnd) {
     WithdrawTimerTopic();
-    ChooseTimerFileToSaveAs(hwnd);
+    HCLAIM claim;
+    BOOL chosen = ChooseSaveAsName(hwnd, &claim);
     BOOL saved = SaveTimerFile(hwnd);
     if (!saved) ReportSaveFailure(hwnd);
+    if (chosen) {
+        KeepClaim(claim);
+        ClaimSavedFile();
+    }
     RegisterTimerTopic(ProgramInstance);
-    return saved ? 0 : SAVE_FAILED;
+    if (!saved) return SAVE_FAILED;
+    return CurrentPath[0] ? 0 : SAVE_CANCELLED;
 }
 
 static void AlwaysOnTopCommand(HWND hwnd) {

@@ -14,29 +14,34 @@ HACCEL Accelerators;
 
 // Binds the timer to the file named on the command line, or leaves it untitled. The
 // name becomes the timer's only once the file was read or the user wants it created,
-// so an end of the session during a question saves nothing there.
-static void BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
+// so an end of the session during a question saves nothing there. FALSE when another
+// copy has the file open: that copy comes forward and this one ends.
+static BOOL BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
     char path[PATH_SIZE + sizeof ".KBX"];
     BOOL fits = std::strlen(cmdLine) < PATH_SIZE;
     if (fits) {
         std::strcpy(path, cmdLine);
         AddDefaultExtension(path, ".KBX");
-        fits = std::strlen(path) < PATH_SIZE;
+        fits = std::strlen(path) < PATH_SIZE && MakeFullPath(path);
     }
     if (!fits) {
         MessageBox(NULL, "The timer file name is too long.", "Warning", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         ShowWindow(MainWindow, cmdShow);
-        return;
+        return TRUE;
     }
+    if (HandOverToOtherCopy(path)) return FALSE;
     int probed = ProbeTimerFile(path);
     if (probed == 1 || probed == IDYES) {
         std::strcpy(CurrentPath, path);
         RegisterTimerTopic(ProgramInstance);
+    } else {
+        KeepClaim(NULL);  // a name declined or unreadable stays free for other copies
     }
     if (probed == 1)
         ApplyTimerRecord(MainWindow, cmdShow);  // the probe has read the file
     else
         ShowWindow(MainWindow, cmdShow);  // created at the first save, or untitled
+    return TRUE;
 }
 
 BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow) {
@@ -48,10 +53,12 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
     if (!MainWindow) return FALSE;
 
     CurrentPath[0] = '\0';
-    if (cmdLine[0])
-        BindCommandLineFile(cmdLine, cmdShow);
-    else
+    RegisterBringForwardMessage();
+    if (cmdLine[0]) {
+        if (!BindCommandLineFile(cmdLine, cmdShow)) return FALSE;
+    } else {
         ShowWindow(MainWindow, cmdShow);
+    }
     LoadAppNameAndVersion();
     UpdateWindow(MainWindow);
     Accelerators = LoadAccelerators(instance, "KBXACC");
@@ -60,7 +67,9 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
 
 // Keys of the accelerator table become commands; everything else is dispatched.
 void DeliverMessage(MSG* msg) {
-    if (!TranslateAccelerator(MainWindow, Accelerators, msg)) {
+    if (IsBringForward(msg))
+        BringWindowToTop(MainWindow);
+    else if (!TranslateAccelerator(MainWindow, Accelerators, msg)) {
         TranslateMessage(msg);
         DispatchMessage(msg);
     }

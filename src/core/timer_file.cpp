@@ -164,7 +164,7 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
     if (Timer.Running == 1) {
         if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
             MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
-        if (Timer.Elapsed == 0) Timer.AddIn = Timer.InitialValue;
+        if (Timer.AddIn == 0.0) Timer.AddIn = Timer.InitialValue;  // as a start would: an add-in stays
         Timer.Running = 1;
         EnableWindow(StopButton, TRUE);
         EnableWindow(StartButton, FALSE);

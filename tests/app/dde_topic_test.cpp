@@ -1,7 +1,10 @@
 // The timer's DDE topic follows its file: registered at start-up, moved by Save As,
 // kept through a cancelled Open, gone with the window.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "app_fixture.h"
 
@@ -43,6 +46,20 @@ TEST_F(DdeTopic, FollowsTheTimerFile) {
     Command(IDM_EXIT);
     EXPECT_TRUE(Quit());
     EXPECT_FALSE(TopicServed(other));
+}
+
+// A relative name is made full once, at start-up: the topic is the file's full path.
+TEST_F(DdeTopic, RelativeNameServesTheFullPath) {
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(Path("").c_str()), 0);
+    automation::AnswerMessageBoxes({IDYES});
+    Start("job");
+    EXPECT_EQ(chdir(previous), 0);
+    EXPECT_STREQ(CurrentPath, Path("job.KBX").c_str());
+    EXPECT_TRUE(TopicServed(Path("job.KBX")));
+    EXPECT_FALSE(TopicServed("JOB.KBX"));
+
 }
 
 TEST_F(DdeTopic, UntitledTimerGetsItsTopicWithItsName) {

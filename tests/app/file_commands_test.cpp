@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "platform-kernel/claim_holder.h"
 
 namespace {
 
@@ -15,8 +16,19 @@ namespace {
 // or writes it.
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) { flock(fd_, LOCK_EX); }
-    ~HeldFile() { close(fd_); }
+    explicit HeldFile(const std::string& path) : file_(OpenFile(path.c_str(), &of_, OF_READ | OF_SHARE_EXCLUSIVE)) {}
+    ~HeldFile() { _lclose(file_); }
+
+private:
+    OFSTRUCT of_;
+    HFILE file_;
+};
+
+// A lock that anyone who can read the file can take on it.
+class ForeignLock {
+public:
+    explicit ForeignLock(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) { flock(fd_, LOCK_SH); }
+    ~ForeignLock() { close(fd_); }
 
 private:
     int fd_;
@@ -50,17 +62,17 @@ protected:
     }
 };
 
-TEST_F(FileCommands, OpenLoadsTheChosenTimer) {
+TEST_F(FileCommands, OpenSavesTheTimerThenLoadsTheChosenOne) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
     std::string second = SavedTimer("second.KBX", "Second", 20.0);
     Start(first);
-    Timer.HourlyRate = 99.0;  // not saved: lost at the open
+    Timer.HourlyRate = 99.0;  // saved to the first file before the open
     automation::AnswerFileDialogs({second});
     Command(IDM_OPEN);
     EXPECT_STREQ(CurrentPath, second.c_str());
     EXPECT_EQ(double{Timer.HourlyRate}, 20.0);
     EXPECT_EQ(WindowCaption(), "Second");
-    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 10.0);
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 99.0);
     ASSERT_EQ(automation::FileDialogs().size(), 1u);
     const auto& dialog = automation::FileDialogs()[0];
     EXPECT_EQ(dialog.filterIndex, 0u);
@@ -142,7 +154,8 @@ TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
         int answer;
         size_t fileDialogs;  // Save As, then Open
     };
-    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 2}};
+    // Yes and a cancelled Save As keep the untitled timer: nothing is opened.
+    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Start("");
@@ -184,15 +197,119 @@ TEST_F(FileCommands, CancelledSaveAsSavesANamedTimerInPlace) {
     EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
 }
 
-TEST_F(FileCommands, SaveAsReplacesAnExistingFileWithoutAsking) {
+TEST_F(FileCommands, OpenAfterYesAndANameOpensTheChosenFile) {
+    std::string second = SavedTimer("second.KBX", "Second", 20.0);
+    Start("");
+    Modified = 1;
+    Timer.HourlyRate = 42.0;
+    automation::AnswerMessageBoxes({IDYES});
+    automation::AnswerFileDialogs({Path("saved.KBX"), second});
+    Command(IDM_OPEN);
+    EXPECT_EQ(double{RecordIn(Path("saved.KBX")).HourlyRate}, 42.0);
+    EXPECT_STREQ(CurrentPath, second.c_str());
+    EXPECT_STREQ(Timer.Title, "Second");
+}
+
+// Another existing file is replaced only after Yes; No goes back to the chooser.
+TEST_F(FileCommands, SaveAsAsksBeforeReplacingAnotherFile) {
+    enum Choice { OTHER, OWN };
+    struct Case {
+        const char* name;
+        std::vector<Choice> chosen;  // one per chooser shown; the next one is cancelled
+        std::vector<int> answers;  // the questions left over are answered with Return
+        size_t questions;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Yes", {OTHER}, {IDYES}, 1, true},
+        {"No, then cancel", {OTHER}, {IDNO}, 1, false},
+        {"Return is No", {OTHER}, {}, 1, false},
+        {"No, then Yes", {OTHER, OTHER}, {IDNO, IDYES}, 2, true},
+        {"its own file", {OWN}, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string first = SavedTimer("first.KBX", "First", 10.0);
+        std::string other = SavedTimer("other.KBX", "Other", 20.0);
+        Start(first);
+        Timer.HourlyRate = 30.0;
+        automation::ClearMessageBoxes();
+        automation::AnswerMessageBoxes(c.answers);
+        std::vector<std::optional<std::string>> names;
+        for (Choice choice : c.chosen) names.push_back(choice == OWN ? first : other);
+        automation::AnswerFileDialogs(names);
+        Command(IDM_SAVEAS);
+        size_t cancelled = c.replaced || c.chosen[0] == OWN ? 0 : 1;
+        EXPECT_EQ(automation::FileDialogs().size(), c.chosen.size() + cancelled);
+        ASSERT_EQ(automation::MessageBoxes().size(), c.questions);
+        for (const auto& box : automation::MessageBoxes()) {
+            EXPECT_EQ(box.text, other + " already exists.\nReplace it?");
+            EXPECT_EQ(box.caption, "Warning");  // as the other file questions
+            EXPECT_EQ(box.style & 0xF0F, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+        }
+        EXPECT_STREQ(RecordIn(other).Title, c.replaced ? "First" : "Other");
+        EXPECT_STREQ(CurrentPath, c.replaced ? other.c_str() : first.c_str());
+        EXPECT_EQ(double{RecordIn(c.replaced ? other : first).HourlyRate}, 30.0);  // saved where it is bound
+    }
+}
+
+// A lock that anyone who reads the file can take holds up neither loads nor saves.
+TEST_F(FileCommands, ForeignLockOnTheFileBlocksNothing) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
-    std::string other = SavedTimer("other.KBX", "Other", 20.0);
+    ForeignLock lock(first);
     Start(first);
+    EXPECT_STREQ(Timer.Title, "First");
+    Timer.HourlyRate = 30.0;
     automation::ClearMessageBoxes();
-    automation::AnswerFileDialogs({other});
-    Command(IDM_SAVEAS);
+    Command(IDC_START);
+    Command(IDC_STOP);
     EXPECT_TRUE(automation::MessageBoxes().empty());
-    EXPECT_STREQ(RecordIn(other).Title, "First");
+    EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+}
+
+// Another copy has the chosen file open: the user is told, and the timer stays bound to
+// its own file, which alone is written.
+TEST_F(FileCommands, FileOpenInAnotherCopyIsNeitherOpenedNorReplaced) {
+    for (WPARAM command : {IDM_OPEN, IDM_SAVEAS}) {
+        SCOPED_TRACE(command);
+        TearDown();
+        SetUp();
+        std::string first = SavedTimer("first.KBX", "First", 10.0);
+        std::string held = SavedTimer("held.KBX", "Held", 20.0);
+        const std::string heldBytes = ReadBytes(held);
+        ClaimHolder other(held);
+        ASSERT_TRUE(other.Held()) << other.Answer();
+        Start(first);
+        Timer.HourlyRate = 30.0;
+        automation::ClearMessageBoxes();
+        automation::AnswerFileDialogs({held});
+        Command(command);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{held + " is open in another Kobaltix window."});
+        EXPECT_STREQ(CurrentPath, first.c_str());
+        EXPECT_STREQ(Timer.Title, "First");
+        EXPECT_EQ(ReadBytes(held), heldBytes);
+        EXPECT_EQ(double{RecordIn(first).HourlyRate}, 30.0);
+    }
+}
+
+// Once this copy lets go of a file, another copy may take it.
+TEST_F(FileCommands, TimerLetsGoOfItsFileWhenItLeavesIt) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    std::string second = SavedTimer("second.KBX", "Second", 20.0);
+    Start(first);
+    EXPECT_FALSE(ClaimHolder(first).Held());
+    automation::AnswerFileDialogs({second});
+    Command(IDM_OPEN);
+    EXPECT_TRUE(ClaimHolder(first).Held());
+    EXPECT_FALSE(ClaimHolder(second).Held());
+    automation::AnswerFileDialogs({Path("copy.KBX")});
+    Command(IDM_SAVEAS);
+    EXPECT_TRUE(ClaimHolder(second).Held());
+    EXPECT_FALSE(ClaimHolder(Path("copy.KBX")).Held());  // a new file is claimed once saved
+    Command(IDM_EXIT);
+    EXPECT_TRUE(ClaimHolder(Path("copy.KBX")).Held());
 }
 
 TEST_F(FileCommands, FailedSaveIsReportedWithPathAndReason) {
@@ -239,7 +356,7 @@ TEST_F(FileCommands, CloseSavesOrAsksByTheKindOfTimer) {
         {"named", true, false, {}, std::nullopt, 0, true, true},
         {"untitled, unchanged", false, false, {}, std::nullopt, 0, true, false},
         {"untitled, Yes, named", false, true, {IDYES}, "chosen.KBX", 1, true, true},
-        {"untitled, Yes, cancelled", false, true, {IDYES}, std::nullopt, 1, true, false},
+        {"untitled, Yes, cancelled", false, true, {IDYES}, std::nullopt, 1, false, false},
         {"untitled, No", false, true, {IDNO}, std::nullopt, 1, true, false},
         {"untitled, Cancel", false, true, {IDCANCEL}, std::nullopt, 1, false, false},
     };
@@ -297,6 +414,26 @@ TEST_F(FileCommands, CloseAfterAFailedSaveAsksWhetherToCloseAnyway) {
     }
 }
 
+TEST_F(FileCommands, OpenAfterAFailedSaveAsksWhetherToGoOn) {
+    struct Case {
+        int answer;
+        size_t fileDialogs;
+    };
+    for (const Case& c : {Case{IDNO, 0}, Case{IDYES, 1}}) {
+        SCOPED_TRACE(c.answer);
+        TearDown();
+        SetUp();
+        StartUnwritable();
+        automation::ClearFileDialogs();
+        automation::AnswerMessageBoxes({c.answer});
+        Command(IDM_OPEN);
+        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+        EXPECT_NE(automation::MessageBoxes()[0].text.find("Open another file anyway?"), std::string::npos);
+        EXPECT_EQ(automation::FileDialogs().size(), c.fileDialogs);
+        EXPECT_STREQ(CurrentPath, Unwritable().c_str());
+    }
+}
+
 // Yes to the question, a name, and that file cannot be written: the report, then the
 // question whether to close all the same.
 TEST_F(FileCommands, CloseOfAnUntitledTimerWhoseSaveAsFails) {
@@ -305,12 +442,12 @@ TEST_F(FileCommands, CloseOfAnUntitledTimerWhoseSaveAsFails) {
     Start("");
     Modified = 1;
     automation::AnswerFileDialogs({held});
-    automation::AnswerMessageBoxes({IDYES, IDOK, IDNO});
+    automation::AnswerMessageBoxes({IDYES, IDYES, IDOK, IDNO});  // save, replace, the report, close anyway
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
     Pump();
-    ASSERT_EQ(automation::MessageBoxes().size(), 3u);
-    EXPECT_EQ(automation::MessageBoxes()[1].text, held + " could not be saved.\nThe file is in use by another program");
-    EXPECT_NE(automation::MessageBoxes()[2].text.find("Close anyway?"), std::string::npos);
+    ASSERT_EQ(automation::MessageBoxes().size(), 4u);
+    EXPECT_EQ(automation::MessageBoxes()[2].text, held + " could not be saved.\nThe file is in use by another program");
+    EXPECT_NE(automation::MessageBoxes()[3].text.find("Close anyway?"), std::string::npos);
     EXPECT_TRUE(Alive());
 }
 
@@ -327,6 +464,7 @@ TEST_F(FileCommands, EndOfSessionSavesOrAsks) {
         {"untitled, unchanged", false, false, false, {}, true},
         {"untitled, No", false, true, false, {IDNO}, true},
         {"untitled, Cancel", false, true, false, {IDCANCEL}, false},
+        {"untitled, Yes, Save As cancelled", false, true, false, {IDYES}, true},
         {"failed save, No", true, false, true, {IDNO}, false},
         {"failed save, Yes", true, false, true, {IDYES}, true},
     };

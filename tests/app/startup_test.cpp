@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "platform-kernel/claim_holder.h"
 
 namespace {
 
@@ -191,10 +192,11 @@ TEST_F(Startup, TextsWithoutTheirNulEndAtTheirLastByte) {
 TEST_F(Startup, RunningTimerResumesFromItsSavedStart) {
     struct Case {
         LONG elapsed;
-        double addIn, expectedAddIn;  // never stopped: the add-in goes back to the initial value
+        double addIn, expectedAddIn;  // as a start does: an add-in of 0 takes the initial value
         const char* time;
     };
-    const Case cases[] = {{0, 9.0, 5.0, "00:10:00"}, {60, 9.0, 9.0, "00:11:00"}};
+    const Case cases[] = {
+        {0, 9.0, 9.0, "00:10:00"}, {0, 0.0, 5.0, "00:10:00"}, {60, 9.0, 9.0, "00:11:00"}, {60, 0.0, 5.0, "00:11:00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);
         TearDown();
@@ -308,3 +310,24 @@ TEST_F(Startup, ResavedFileIsByteIdentical) {
 }
 
 }  // namespace
+
+// Another copy has the file: this one starts no timer and writes nothing. That copy is
+// asked to come forward; one that cannot be asked (the holder here offers no bus
+// service) is named to the user instead.
+TEST_F(Startup, FileOpenInAnotherCopyStartsNoSecondTimer) {
+    WriteBytes(Path("job.KBX"), Image(Saved()));
+    const std::string bytes = ReadBytes(Path("job.KBX"));
+    ClaimHolder other(Path("job.KBX"));
+    ASSERT_TRUE(other.Held()) << other.Answer();
+    Start("");  // the window class is there, as an earlier copy leaves it
+    DestroyWindow(MainWindow);
+    Pump();
+    automation::ClearMessageBoxes();
+    char cmdLine[PATH_SIZE];
+    std::snprintf(cmdLine, sizeof cmdLine, "%s", Path("job").c_str());
+    EXPECT_FALSE(StartProgram(NULL, reinterpret_cast<HINSTANCE>(1), cmdLine, SW_SHOWNORMAL));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Path("job.KBX") + " is open in another Kobaltix window."});
+    EXPECT_FALSE(automation::IsShown(MainWindow));
+    EXPECT_EQ(ReadBytes(Path("job.KBX")), bytes);
+    DestroyWindow(MainWindow);
+}

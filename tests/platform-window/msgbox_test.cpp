@@ -150,3 +150,36 @@ TEST_F(WindowTest, QuitMessageEndsAModalLoopAndStaysForTheLoopBelow) {
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 5u);
 }
+
+namespace {
+
+UINT filteredMessage;
+std::vector<WPARAM> filtered;
+
+LRESULT CALLBACK TakeFilteredMessage(int code, WPARAM, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code != MSGF_DIALOGBOX || msg->hwnd || msg->message != filteredMessage) return 0;
+    filtered.push_back(msg->wParam);
+    return TRUE;
+}
+
+}  // namespace
+
+// A message with no window, which a modal loop could only drop, goes to the program's
+// filter; once unhooked, the filter hears nothing more.
+TEST_F(WindowTest, ModalLoopOffersItsMessagesToTheFilter) {
+    filteredMessage = RegisterWindowMessage("TestFiltered");
+    ASSERT_GE(filteredMessage, 0xC000u);
+    filtered.clear();
+    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, TakeFilteredMessage, nullptr, GetCurrentTask());
+    ASSERT_NE(hook, nullptr);
+    for (WPARAM value : {7u, 8u}) {
+        EXPECT_TRUE(PostAppMessage(GetCurrentTask(), filteredMessage, value, 0));
+        automation::AnswerMessageBoxes({IDOK});
+        EXPECT_EQ(MessageBox(nullptr, "text", "caption", MB_OK), IDOK);
+        if (value == 7u) {
+            EXPECT_TRUE(UnhookWindowsHookEx(hook));
+        }
+    }
+    EXPECT_EQ(filtered, std::vector<WPARAM>{7u});
+}

@@ -2,7 +2,8 @@
 # The built program on a real X server, killed with SIGKILL at random moments while
 # Alt+T starts and stops it (each start and stop saves): after every kill the timer
 # file is a whole record that a save could have written, every save replaced the file
-# rather than writing into it, and no temporary file is left beside it.
+# rather than writing into it, and a temporary file left beside it is gone after the
+# next save.
 #   kill_test.sh PROGRAM [KILLS] [SEED]   (the seed of a failed run repeats its moments)
 set -euo pipefail
 program=$1
@@ -85,6 +86,8 @@ check_file() {
 }
 
 replaced=0
+left=0
+previous=""
 for round in $(seq "$kills"); do
     # A descriptor keeps the old file: its inode cannot be reused, and a save that
     # wrote into the file instead of replacing it shows there. (A second name would
@@ -109,12 +112,18 @@ for round in $(seq "$kills"); do
     timer=""
     check_file
     cmp -s "/proc/$$/fd/5" "$work/before.KBX" || fail "a save wrote into the file instead of replacing it"
-    [ "$(stat -c %i "$file")" != "$before" ] && replaced=$((replaced + 1))
-    leftovers=$(find "$work" -maxdepth 1 -name '.job.KBX.*')
-    [ -z "$leftovers" ] || fail "a temporary file is left: $leftovers"
+    saved=""
+    [ "$(stat -c %i "$file")" != "$before" ] && { replaced=$((replaced + 1)); saved=1; }
+    # A kill between a save's temporary file and its rename may leave the temporary;
+    # the next save removes it.
+    for name in $previous; do
+        [ -n "$saved" ] && [ -e "$name" ] && fail "a temporary file a killed save left outlived the next save: $name"
+    done
+    previous=$(find "$work" -maxdepth 1 -name '.job.KBX.*')
+    [ -n "$previous" ] && left=$((left + 1))
 done
 [ "$replaced" -gt 0 ] || fail "no kill came after a save: nothing was tested"
 
 summary=""
 for state in "${!seen[@]}"; do summary+="$state: ${seen[$state]} kills; "; done
-echo "PASS: $kills kills (seed $seed), $replaced after a save. ${summary}Elapsed $last_elapsed s"
+echo "PASS: $kills kills (seed $seed), $replaced after a save, $left leaving a temporary file that the next save removed. ${summary}Elapsed $last_elapsed s"

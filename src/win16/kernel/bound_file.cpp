@@ -155,11 +155,16 @@ Outcome WriteTemporary(Win16BoundFile& file, const void* buffer, UINT count, con
     } else if (WriteAt(fd.get(), buffer, count) && fstat(fd.get(), &st) == 0) {
         if (old) {
             // The name may have changed while the new file was written.
+            // This copy's claim on the old file goes to the new one, taken before the
+            // rename so that no other copy comes between.
+            win16::ClaimFollower claim(win16::KeyOf(*old), fd.get());
             if (StillBound(file, -1)) {
-                if (renameat(folder, temporary.c_str(), folder, name) == 0)
+                if (renameat(folder, temporary.c_str(), folder, name) == 0) {
+                    claim.Commit();
                     outcome = DONE;
-                else
+                } else {
                     FileFailure(errno);
+                }
             }
         } else if (renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE) == 0) {
             outcome = DONE;
@@ -236,7 +241,8 @@ LONG ReadBoundFile(HBOUNDFILE file, LPVOID buffer, UINT count, UINT* read, UINT 
     }
     if (S_ISDIR(st.st_mode)) return FileFailure(EISDIR);
     if (!S_ISREG(st.st_mode)) return FileFailure(EINVAL, "It is not a regular file");
-    if (win16::TakeShareLock(fd.get(), shareMode) != 0) return HFILE_ERROR;
+    win16::UserLock shareLock;
+    if (win16::TakeShareLock(fd.get(), shareMode, &shareLock) != 0) return HFILE_ERROR;
     while (*read < count) {
         const ssize_t n = ::read(fd.get(), static_cast<char*>(buffer) + *read, count - *read);
         if (n < 0 && errno == EINTR) continue;
@@ -262,7 +268,8 @@ BOOL WriteBoundFile(HBOUNDFILE file, const void* buffer, UINT count, UINT shareM
     struct stat st;
     fstat(fd.get(), &st);
     if (!S_ISREG(st.st_mode)) return Refuse(EINVAL, "It is not a regular file");
-    if (win16::TakeShareLock(fd.get(), shareMode) != 0) return FALSE;
+    win16::UserLock shareLock;
+    if (win16::TakeShareLock(fd.get(), shareMode, &shareLock) != 0) return FALSE;
     if (st.st_nlink == 1 && st.st_uid == geteuid()) {
         const Outcome outcome = WriteTemporary(*file, buffer, count, &st);
         if (outcome != CANNOT_REPLACE) return outcome == DONE;

@@ -1,7 +1,7 @@
 // Files. A file opened with OF_CREATE is written to a temporary file beside it and
 // renamed over the old one at _lclose, so a crash or a full disk never leaves a
-// half-written file; the share modes take advisory locks that keep other copies of
-// the program out while the file is open.
+// half-written file; the share modes take locks of this user's (kernel/lock.h) that keep
+// other copies of the program out while the file is open.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,9 +16,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kernel/descriptor.h"
 #include "kernel/file.h"
+#include "kernel/lock.h"
 #include "kernel/strings.h"
 #include "win16/kernel.h"
 
@@ -28,7 +30,8 @@ using win16::Descriptor;
 
 struct OpenedFile {
     Descriptor fd;          // where reads and writes go
-    Descriptor lock;        // the old file, held for its share lock while it is replaced
+    win16::UserLock lock;   // the share lock, held until close
+    win16::FileKey old;     // the file a replacing open replaces, if there was one
     std::string target;     // the file to replace at close
     std::string temporary;  // set for a replacing open
     bool failed = false;    // a write failed: later writes fail and close reports it
@@ -59,6 +62,26 @@ std::string AbsolutePath(const std::string& path) {
     return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
+// The full name as written, without "." and ".." steps; links are not followed.
+std::string ParsedPath(const std::string& full) {
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        const std::string step = full.substr(start, end - start);
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        start = end + 1;
+    }
+    std::string parsed;
+    for (const std::string& step : steps) parsed += "/" + step;
+    return parsed.empty() ? "/" : parsed;
+}
+
 std::string Folder(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -77,12 +100,10 @@ int LockKind(UINT mode) {
 }
 
 // Returns 0, or the errno of a refusal; a lock held by another opener is EWOULDBLOCK.
-int TakeLock(int fd, UINT mode) {
+int TakeLock(const struct stat& st, UINT mode, win16::UserLock* lock) {
     const int kind = LockKind(mode);
     if (kind == 0) return 0;
-    while (flock(fd, kind | LOCK_NB) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
+    return lock->Take(win16::KeyOf(st), ".open", kind) ? 0 : errno;
 }
 
 HFILE RefuseLock(int error) {
@@ -100,8 +121,8 @@ HFILE OpenInPlace(const std::string& path, int flags, UINT mode) {
     struct stat st;
     if (fstat(fd.get(), &st) != 0) return Fail(errno);
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-    if (const int error = TakeLock(fd.get(), mode)) return RefuseLock(error);
     auto file = std::make_unique<OpenedFile>();
+    if (const int error = TakeLock(st, mode, &file->lock)) return RefuseLock(error);
     file->fd = std::move(fd);
     return Register(std::move(file));
 }
@@ -116,7 +137,7 @@ HFILE OpenReplacing(const std::string& path, UINT mode) {
     struct stat st;
     std::string target = path;
     mode_t permissions = NewFileMode();
-    Descriptor lock;
+    auto file = std::make_unique<OpenedFile>();
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
         // A device or a pipe cannot be replaced; it is written as it stands.
@@ -128,10 +149,8 @@ HFILE OpenReplacing(const std::string& path, UINT mode) {
         }
         // Renaming would get round a file's own write protection.
         if (access(target.c_str(), W_OK) != 0) return Fail(errno);
-        lock.reset(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!lock) lock.reset(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!lock) return Fail(errno);
-        if (const int error = TakeLock(lock.get(), mode)) return RefuseLock(error);
+        if (const int error = TakeLock(st, mode, &file->lock)) return RefuseLock(error);
+        file->old = win16::KeyOf(st);
         permissions = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         return Fail(errno);
@@ -147,13 +166,11 @@ HFILE OpenReplacing(const std::string& path, UINT mode) {
         ::unlink(temporary.c_str());
         return Fail(error);
     }
-    if (lock && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    if (file->old.inode && (st.st_uid != geteuid() || st.st_gid != getegid())) {
         [[maybe_unused]] const int kept = fchown(fd.get(), st.st_uid, st.st_gid);  // best effort, as cp -p does
     }
 
-    auto file = std::make_unique<OpenedFile>();
     file->fd = std::move(fd);
-    file->lock = std::move(lock);
     file->target = std::move(target);
     file->temporary = std::move(temporary);
     return Register(std::move(file));
@@ -187,8 +204,10 @@ HFILE FinishReplacing(OpenedFile& file) {
     const int fd = file.fd.release();
     int error = file.failed ? EIO : 0;
     if (!error && fsync(fd) != 0) error = errno;
+    win16::ClaimFollower claim(file.old, fd);
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) error = errno;
+    if (!error) claim.Commit();
     if (error) {
         ::unlink(file.temporary.c_str());
         // A failed write already gave its reason.
@@ -203,7 +222,8 @@ HFILE FinishReplacing(OpenedFile& file) {
 }  // namespace
 
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode) {
-    const std::string full = path && *path ? AbsolutePath(path) : std::string();
+    std::string full = path && *path ? AbsolutePath(path) : std::string();
+    if ((mode & OF_PARSE) && !full.empty()) full = ParsedPath(full);
     if (of) {
         of->cBytes = static_cast<BYTE>(std::min<size_t>(sizeof(OFSTRUCT), 0xFF));  // as far as a byte counts
         of->fFixedDisk = 1;
@@ -213,6 +233,8 @@ HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode) {
     HFILE result;
     if (full.empty()) {
         result = Fail(ENOENT);
+    } else if (mode & OF_PARSE) {
+        result = 0;
     } else if (mode & OF_EXIST) {
         struct stat st;
         if (::stat(full.c_str(), &st) != 0)
@@ -295,8 +317,10 @@ namespace win16 {
 
 HFILE FileFailure(int error, const char* reason) { return Fail(error, reason); }
 
-HFILE TakeShareLock(int fd, UINT mode) {
-    const int error = TakeLock(fd, mode);
+HFILE TakeShareLock(int fd, UINT mode, UserLock* lock) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Fail(errno);
+    const int error = TakeLock(st, mode, lock);
     return error ? RefuseLock(error) : 0;
 }
 

@@ -1,6 +1,7 @@
 // What the file operations share inside the platform.
 #pragma once
 
+#include "kernel/lock.h"
 #include "win16/types.h"
 
 namespace win16 {
@@ -8,7 +9,8 @@ namespace win16 {
 // Records the reason GetFileErrorText gives and sets errno; returns HFILE_ERROR.
 HFILE FileFailure(int error, const char* reason = nullptr);
 
-// Takes the lock of a share mode on an open file: 0, or the failure already recorded.
-HFILE TakeShareLock(int fd, UINT mode);
+// Takes the lock of a share mode on an open file into lock, held while lock lives: 0,
+// or the failure already recorded.
+HFILE TakeShareLock(int fd, UINT mode, UserLock* lock);
 
 }  // namespace win16

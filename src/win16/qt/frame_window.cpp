@@ -247,6 +247,13 @@ void FrameWindow::SetTopmost(bool topmost) {
     }
 }
 
+void FrameWindow::BringToTop() {
+    if (!frame_) return;
+    if (frame_->isMinimized()) frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+    frame_->raise();
+    frame_->activateWindow();
+}
+
 bool FrameWindow::IsTopmost() const { return frame_ && frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
 HMENU FrameWindow::Menu() const { return bar_ ? bar_->Menu() : nullptr; }

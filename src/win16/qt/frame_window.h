@@ -30,6 +30,7 @@ public:
     RECT ClientRect() const override;
     void Focus() override;
     void SetTopmost(bool topmost) override;
+    void BringToTop() override;
     bool IsTopmost() const override;
     HMENU Menu() const override;
     bool PaintsItself() const override { return true; }

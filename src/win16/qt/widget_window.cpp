@@ -102,6 +102,12 @@ void WidgetWindow::Focus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
+void WidgetWindow::BringToTop() {
+    if (!widget_) return;
+    widget_->window()->raise();
+    widget_->window()->activateWindow();
+}
+
 void WidgetWindow::Invalidate(const RECT*, bool) {
     if (widget_) widget_->update();
 }

@@ -44,6 +44,7 @@ public:
     RECT ClientRect() const override;
     POINT ClientOrigin() const override;
     void Focus() override;
+    void BringToTop() override;
     void Invalidate(const RECT* rect, bool erase) override;
     LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Detach() override;

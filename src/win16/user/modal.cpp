@@ -35,6 +35,7 @@ bool PumpOne() {
         return false;
     }
     if (!Frames().empty()) {
+        if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) return true;
         const auto* pre = Frames().back().preTranslate;
         if (pre && *pre && (*pre)(&msg)) return true;
     } else if (HACCEL accel = LastLoadedAccelerators()) {
@@ -66,6 +67,7 @@ void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND modal,
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) continue;
         if (preTranslate && preTranslate(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);

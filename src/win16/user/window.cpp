@@ -8,6 +8,7 @@
 #include "user/class.h"
 #include "user/menu.h"
 #include "user/message.h"
+#include "user/modal.h"
 #include "user/timer.h"
 
 namespace win16 {
@@ -206,6 +207,16 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     const bool was = w->IsShown();
     w->Show(cmdShow);
     return was;
+}
+
+// A window that a modal dialog or message box holds off brings that one along on top,
+// as a click on it would.
+BOOL BringWindowToTop(HWND hwnd) {
+    Window* w = FromHandle(hwnd);
+    if (!w) return FALSE;
+    w->BringToTop();
+    if (Window* modal = FromHandle(ActiveModalWindow()); modal && modal != w) modal->BringToTop();
+    return TRUE;
 }
 
 void UpdateWindow(HWND hwnd) {

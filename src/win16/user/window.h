@@ -91,6 +91,7 @@ public:
     virtual POINT ClientOrigin() const = 0;  // screen position of the client's (0, 0)
     virtual void Focus() = 0;
     virtual void SetTopmost(bool) {}
+    virtual void BringToTop() {}
     virtual bool IsTopmost() const { return false; }
     virtual HMENU Menu() const { return nullptr; }
 

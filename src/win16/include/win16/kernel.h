@@ -12,6 +12,7 @@
 #define OF_SHARE_DENY_WRITE 0x0020
 #define OF_SHARE_DENY_READ 0x0030
 #define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
 #define OF_CREATE 0x1000
 #define OF_EXIST 0x4000
 #define HFILE_ERROR (-1)
@@ -26,14 +27,27 @@ typedef struct tagOFSTRUCT {
 } OFSTRUCT, *LPOFSTRUCT;
 
 // OF_READ, OF_WRITE and OF_READWRITE open an existing file in place; OF_CREATE creates
-// or replaces one (see below); OF_EXIST only tests, and nothing stays open. The share
-// modes take advisory locks that other copies of the program respect: an open with
-// OF_SHARE_EXCLUSIVE fails while another open holds the file with a share mode.
+// or replaces one (see below); OF_EXIST only tests, and nothing stays open; OF_PARSE
+// only puts the full name, with "." and ".." taken out, in szPathName and gives 0. The share
+// modes take locks of this user's, outside the file, that other copies of the program
+// respect: an open with OF_SHARE_EXCLUSIVE fails while another open holds the file with
+// a share mode. A lock someone else takes on the file itself changes nothing.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
 UINT _lread(HFILE file, LPVOID buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
+
+// Claims on files. A running copy claims the file it works on; while it holds the
+// claim, no other copy of the program started by this user can claim that file, under
+// any of its names. The claim lives outside the file, so no reader of the file can
+// block it, and it ends with ReleaseFileClaim or with the copy, however that ends.
+// ClaimFile gives none when the file is not there or not a regular file, or when
+// another copy holds it: *holder is then that copy (none otherwise). A file this copy
+// claims already gives the claim it has.
+HCLAIM ClaimFile(LPCSTR path, HTASK* holder);
+void ReleaseFileClaim(HCLAIM claim);
+HTASK GetCurrentTask(void);
 
 // The reason the last failed file operation gave, as text for the user ("No space left
 // on device", "The file is in use by another program"); empty before any failure.

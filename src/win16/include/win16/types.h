@@ -44,6 +44,8 @@ typedef HGDIOBJ HBRUSH;
 typedef struct Win16Global* HGLOBAL;
 typedef HGLOBAL HANDLE;
 typedef int HFILE;
+typedef struct Win16Claim* HCLAIM;
+typedef struct Win16Task* HTASK;  // a running copy of the program
 
 typedef void (*FARPROC)(void);
 

@@ -310,6 +310,9 @@ void GetWindowRect(HWND hwnd, LPRECT rect);
 void ScreenToClient(HWND hwnd, LPPOINT point);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+// A top-level window comes above the others and is activated (restored first when it
+// is minimized, as the desktop asks).
+BOOL BringWindowToTop(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 HWND SetFocus(HWND hwnd);
@@ -326,6 +329,13 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
+// A message number of 0xC000 or above for the name, the same in every copy of the
+// program; 0 for no name. A copy that registers one can be sent it by other copies.
+UINT RegisterWindowMessage(LPCSTR name);
+// Posts a registered message with no window into the queue of a running copy of the
+// program; a copy that never registered it drops it. FALSE when the message is not a
+// registered one or that copy cannot be reached.
+BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Timers.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
@@ -349,6 +359,19 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 BOOL PtInRect(const RECT* rect, POINT point);
+
+// Message filter hooks (WH_MSGFILTER only): a dialog's or a message box's modal loop
+// calls the filters with each message it takes (code MSGF_DIALOGBOX, lParam the MSG);
+// a filter that returns non-zero has handled it. The newest filter is called first and
+// passes on through CallNextHookEx.
+#define WH_MSGFILTER (-1)
+#define MSGF_DIALOGBOX 0
+typedef struct Win16Hook* HHOOK;
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE instance, HTASK task);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+BOOL CallMsgFilter(LPMSG msg, int code);
 
 // Message boxes.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
