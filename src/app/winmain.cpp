@@ -47,6 +47,7 @@ static void BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
 
 BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow) {
     InitTimerRecord();
+    LoadIdleSetting();
     ProgramInstance = instance;
     SetResourceTable(instance, &KbxResources);
     if (!previous && !RegisterMainWindowClass(instance)) return FALSE;
