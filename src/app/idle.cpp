@@ -67,21 +67,19 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
 
 // Asks the desktop at most once a second, and only at the ticks of a running timer.
 // A tick much later than its interval means the machine slept: that asks at once. The
-// first check after a start only begins the watch.
+// first check after a start only begins the watch, with the setting as it is now.
 void CheckIdleTime(HWND hwnd) {
     if (!IsRunning() || Asking) return;
     LONG now = GetCalendarTime();
     if (now == LastCheck) return;
     LONG previous = LastCheck;
     LastCheck = now;
-    if (!IdleAsk) {
-        AwaySince = 0;
-        return;
-    }
     if (previous == 0 || previous - Timer.StartTime < 0 || now - previous < 0) {
         AwaySince = 0;
+        LoadIdleSetting();  // another copy may have changed it since
         return;
     }
+    if (!IdleAsk) return;
     if (now - previous > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
         AskAboutAwayTime(hwnd, AwaySince ? AwaySince : previous, now);
         return;

@@ -121,6 +121,8 @@ const AnswerCase kAnswerCases[] = {
     {"StopAt", IDD_STOPAT, 0, 60, kStart, std::string(kStartLine) + kStopLine, "00:01:00"},
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class IdleAnswer : public IdleDetection, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(IdleAnswer, LeavesOneStoryEverywhere) {
