@@ -18,6 +18,7 @@ WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
 
 static LONG LastCheck;   // calendar time of the last check; 0 before the first
 static LONG AwaySince;   // when the idle time being watched began; 0 while none is
+static LONG AwayUntil;   // when it ended, once it has; 0 while it goes on
 static BOOL Asking;      // the question is open: its ticks leave the watch alone
 
 // A missing or damaged setting is the default.
@@ -54,6 +55,7 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
     int answer = RunAwayQuestion(hwnd, from, to);
     Asking = FALSE;
     AwaySince = 0;
+    AwayUntil = 0;
     LastCheck = GetCalendarTime();
     if (!IsRunning()) return;  // stopped meanwhile: there is nothing left to take back
     if (answer == IDD_DISCARD) {
@@ -76,19 +78,22 @@ void CheckIdleTime(HWND hwnd) {
     LastCheck = now;
     if (previous == 0 || previous - Timer.StartTime < 0 || now - previous < 0) {
         AwaySince = 0;
+        AwayUntil = 0;
         LoadIdleSetting();  // another copy may have changed it since
         return;
     }
     if (!IdleAsk) return;
     if (now - previous > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
-        AskAboutAwayTime(hwnd, AwaySince ? AwaySince : previous, now);
-        return;
+        if (!AwaySince) AwaySince = previous;
+        AwayUntil = now;
+    } else if (!AwayUntil) {
+        LONG idle = GetIdleSeconds();
+        if (idle >= static_cast<LONG>(IdleMinutes) * 60) {
+            if (!AwaySince) AwaySince = now - idle;
+        } else if (idle >= 0 && AwaySince) {
+            AwayUntil = now - idle;
+        }
     }
-    LONG idle = GetIdleSeconds();
-    if (idle < 0) return;
-    if (idle >= static_cast<LONG>(IdleMinutes) * 60) {
-        if (!AwaySince) AwaySince = now - idle;
-    } else if (AwaySince) {
-        AskAboutAwayTime(hwnd, AwaySince, now - idle);
-    }
+    // While another dialog of the timer is open (its owner disabled), the question waits.
+    if (AwayUntil && IsWindowEnabled(hwnd)) AskAboutAwayTime(hwnd, AwaySince, AwayUntil);
 }

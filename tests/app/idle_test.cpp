@@ -194,6 +194,21 @@ TEST_F(IdleDetection, ASleepAsksAtTheFirstTickAfterIt) {
                                   "Start\tMon Jan 12 14:48:30\t00:01:30\t$0.90\t\r\n");
 }
 
+// A return noticed while another dialog of the timer is open asks once that one is
+// closed, about the same away time.
+TEST_F(IdleDetection, TheQuestionWaitsForAnotherOpenDialog) {
+    StartLoggingTimer();
+    automation::OnNextDialog([this](HWND) { TicksUntil(kAnswered, kAway, kBack); });
+    AnswerQuestion(IDD_STOPAT);
+    Command(IDM_FREQUENCY);
+    EXPECT_TRUE(questionText.empty()) << "a question opened over the other dialog";
+    automation::AdvanceClock(30);
+    SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+    Pump();
+    EXPECT_EQ(questionText, "You were away from 13:48 to 14:27 (39 minutes).");
+    EXPECT_EQ(ReadBytes(log), std::string(kStartLine) + kStopLine);
+}
+
 // A timer loaded running counts the hours it was closed, as it always has: the first
 // tick only begins the watch.
 TEST_F(IdleDetection, TheFirstTickAfterAStartIsNoSleep) {

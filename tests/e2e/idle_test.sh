@@ -94,4 +94,28 @@ xdotool windowactivate --sync "$dialog" key --clearmodifiers Tab ctrl+a 2 5 Retu
 sleep 0.5
 [ "$(cat "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini")" = $'[Idle]\nAsk=1\nMinutes=25' ] ||
     { cat -A "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" >&2; fail "the setting was not written"; }
+
+# A server without the extension: the check box is disabled, so Alt+A does nothing and
+# OK keeps asking off.
+kill "$timer"; wait "$timer" 2>/dev/null || true
+timer=""
+kill "$wm" "$xvfb"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -extension MIT-SCREEN-SAVER 3>"$work/display2" 2>>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display2" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display2")"
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+printf '[Idle]\nAsk=0\nMinutes=5\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
+(cd "$work" && exec "$program") >>"$work/out.log" 2>&1 &
+timer=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kobaltix$' | head -n1) || fail "no untitled timer"
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+s i
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Idle Detection$' | head -n1) || fail "no dialog"
+import -window root "$work/none.png" 2>/dev/null && cp "$work/none.png" "${KBX_E2E_SHOTS:-$work}/idle-none.png" || true
+xdotool windowactivate --sync "$dialog" key --clearmodifiers alt+a Return
+sleep 0.5
+[ "$(cat "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini")" = $'[Idle]\nAsk=0\nMinutes=5' ] ||
+    { cat -A "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" >&2; fail "asking was switched on where no idle time is told"; }
 echo "PASS"
