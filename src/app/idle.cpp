@@ -16,10 +16,10 @@
 WORD IdleAsk;
 WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
 
-static LONG LastCheck;   // calendar time of the last check; 0 before the first
-static LONG AwaySince;   // when the idle time being watched began; 0 while none is
-static LONG AwayUntil;   // when it ended, once it has; 0 while it goes on
-static BOOL Asking;      // the question is open: its ticks leave the watch alone
+static LONG LastCheck;  // calendar time of the last check; 0 before the first
+static LONG AwaySince;  // when the idle time being watched began; 0 while none is
+static LONG AwayUntil;  // when it ended, once it has; 0 while it goes on
+static BOOL Asking;     // the question is open: its ticks leave the watch alone
 
 // A missing or damaged setting is the default.
 void LoadIdleSetting(void) {

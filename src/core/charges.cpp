@@ -129,7 +129,7 @@ void StartTiming(void) {
 void StopTiming(void) { StopTimingAt(GetCalendarTime()); }
 
 void StopTimingAt(LONG when) {
-    Timer.Elapsed =
-        Wrap(static_cast<uint32_t>(Timer.Elapsed) + (static_cast<uint32_t>(when) - static_cast<uint32_t>(Timer.StartTime)));
+    Timer.Elapsed = Wrap(static_cast<uint32_t>(Timer.Elapsed) +
+                         (static_cast<uint32_t>(when) - static_cast<uint32_t>(Timer.StartTime)));
     Timer.Running = 0;
 }

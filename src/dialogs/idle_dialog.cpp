@@ -16,7 +16,8 @@ static void KeepDigits(HWND dialog) {
     if (text[kept] == '\0') return;
     text[kept] = '\0';
     SetDlgItemText(dialog, IDD_IDLEMINUTES, text);
-    SendDlgItemMessage(dialog, IDD_IDLEMINUTES, EM_SETSEL, 0, MAKELPARAM(static_cast<WORD>(kept), static_cast<WORD>(kept)));
+    SendDlgItemMessage(dialog, IDD_IDLEMINUTES, EM_SETSEL, 0,
+                       MAKELPARAM(static_cast<WORD>(kept), static_cast<WORD>(kept)));
 }
 
 // Where the desktop does not tell idle time, asking cannot work: the check box is off

@@ -30,6 +30,15 @@ topic=$(echo "$file" | tr a-z A-Z)
 } >"$file"
 [ "$(stat -c %s "$file")" = 656 ] || fail "the test's record is $(stat -c %s "$file") bytes"
 field() { od -An -t"$1" -j"$2" -N4 "$file" | tr -d ' '; }  # a 32-bit field of the saved record
+# Set, Idle Detection..., once the menu is open.
+open_idle_dialog() {
+    xdotool windowactivate --sync "$1"
+    local shown
+    shown=$(program_windows)
+    xdotool key --clearmodifiers alt+s
+    await_new_window "$shown" >/dev/null || fail "the Set menu did not open"
+    xdotool key i
+}
 seconds_of() { echo "$1" | awk -F: '{print $1 * 3600 + $2 * 60 + $3}'; }
 
 "$program" "$file" >>"$work/out.log" 2>&1 &
@@ -41,7 +50,7 @@ xdotool windowactivate --sync "$box" key y
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^E2E idle$' | head -n1) || fail "no timer window"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+t
 started=$(date +%s)
-sleep 0.5
+for _ in $(seq 100); do [ "$(field d 36)" = 1 ] && break; sleep 0.1; done
 [ "$(field d 36)" = 1 ] || fail "the timer did not start"
 start_time=$(field d 20)
 
@@ -50,7 +59,7 @@ sleep 66
 [ "$(named | wc -l)" = 1 ] || fail "a question opened before anyone came back"
 xdotool key shift
 question=""
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     question=$(comm -13 <(echo "$main") <(named) | head -n1)
     [ -n "$question" ] && break
     sleep 0.1
@@ -58,7 +67,7 @@ done
 [ -n "$question" ] || fail "no question after the key"
 import -window root "$work/question.png" 2>/dev/null && cp "$work/question.png" "${KBX_E2E_SHOTS:-$work}/idle-question.png" || true
 xdotool windowactivate --sync "$question" key --clearmodifiers alt+d
-sleep 1
+for _ in $(seq 100); do [ "$(field d 20)" != "$start_time" ] && break; sleep 0.1; done
 answered=$(date +%s)
 
 # The record: counting again since the answer, with the little time before the away.
@@ -87,11 +96,11 @@ time=$("$dde" request KBX "$topic" Time)
 [ "$(seconds_of "$time")" -le $((elapsed + $(date +%s) - restart + 1)) ] || fail "DDE says $time"
 
 # The dialog writes the setting; the screen-saver extension answers, so the box is on.
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+s i
+open_idle_dialog "$main"
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Idle Detection$' | head -n1) || fail "no dialog"
 import -window root "$work/dialog.png" 2>/dev/null && cp "$work/dialog.png" "${KBX_E2E_SHOTS:-$work}/idle-dialog.png" || true
 xdotool windowactivate --sync "$dialog" key --clearmodifiers Tab ctrl+a 2 5 Return
-sleep 0.5
+for _ in $(seq 50); do grep -q 25 "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" && break; sleep 0.1; done
 [ "$(cat "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini")" = $'[Idle]\nAsk=1\nMinutes=25' ] ||
     { cat -A "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" >&2; fail "the setting was not written"; }
 
@@ -108,10 +117,10 @@ openbox >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 printf '[Idle]\nAsk=0\nMinutes=5\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
-(cd "$work" && exec "$program") >>"$work/out.log" 2>&1 &
+"$program" >>"$work/out.log" 2>&1 &
 timer=$!
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kobaltix$' | head -n1) || fail "no untitled timer"
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+s i
+open_idle_dialog "$main"
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Idle Detection$' | head -n1) || fail "no dialog"
 import -window root "$work/none.png" 2>/dev/null && cp "$work/none.png" "${KBX_E2E_SHOTS:-$work}/idle-none.png" || true
 xdotool windowactivate --sync "$dialog" key --clearmodifiers alt+a Return

@@ -4,12 +4,14 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QGuiApplication>
-#include <X11/extensions/scrnsaver.h>
 
 #include <memory>
 
 #include "driver/idle.h"
 #include "qt/idle_source.h"
+
+// Last: Xlib's macros (Bool, Status, None) break the toolkit's headers.
+#include <X11/extensions/scrnsaver.h>
 
 namespace win16::qt {
 namespace {
