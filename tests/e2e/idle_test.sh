@@ -12,6 +12,12 @@ start_display
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+# A window mapped before the window manager runs may never count as visible.
+await_wm() {
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return; sleep 0.1; done
+    fail "the window manager did not start"
+}
+await_wm
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/kobaltix"
 printf '[Idle]\nAsk=1\nMinutes=1\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
@@ -115,7 +121,7 @@ for _ in $(seq 100); do [ -s "$work/display2" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display2")"
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+await_wm
 printf '[Idle]\nAsk=0\nMinutes=5\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
 "$program" >>"$work/out.log" 2>&1 &
 timer=$!
