@@ -86,3 +86,12 @@ BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
 void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);
+
+// Idle and sleep detection (idle.cpp): the user's setting, kept in the profile, and the
+// check at every tick of a running timer.
+#define MAX_IDLE_MINUTES 999
+extern WORD IdleAsk;
+extern WORD IdleMinutes;
+void LoadIdleSetting(void);
+BOOL SaveIdleSetting(void);
+void CheckIdleTime(HWND hwnd);

@@ -259,6 +259,9 @@ LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
         case IDM_COPYCONFIG:
             CopyConfigureCommand(hwnd);
             break;
+        case IDM_IDLE:
+            RunIdleDialog(hwnd);
+            break;
         case IDM_HELPCONTENTS:
         case IDM_HELPSEARCH:
         case IDM_HELPONHELP:

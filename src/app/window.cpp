@@ -40,7 +40,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             OnPaint(hwnd);
             return 0;
         case WM_TIMER:
-            if (wParam == TICK_TIMER) OnTick(hwnd);
+            if (wParam == TICK_TIMER) {
+                OnTick(hwnd);
+                CheckIdleTime(hwnd);
+            }
             return 0;
         case WM_LBUTTONDBLCLK:
             OnDoubleClick(hwnd, lParam);

@@ -46,6 +46,7 @@ static BOOL BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
 
 BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow) {
     InitTimerRecord();
+    LoadIdleSetting();
     ProgramInstance = instance;
     SetResourceTable(instance, &KbxResources);
     if (!previous && !RegisterMainWindowClass(instance)) return FALSE;

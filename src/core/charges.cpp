@@ -126,8 +126,10 @@ void StartTiming(void) {
     Timer.Running = 1;
 }
 
-void StopTiming(void) {
-    uint32_t now = static_cast<uint32_t>(GetCalendarTime());
-    Timer.Elapsed = Wrap(static_cast<uint32_t>(Timer.Elapsed) + (now - static_cast<uint32_t>(Timer.StartTime)));
+void StopTiming(void) { StopTimingAt(GetCalendarTime()); }
+
+void StopTimingAt(LONG when) {
+    Timer.Elapsed = Wrap(static_cast<uint32_t>(Timer.Elapsed) +
+                         (static_cast<uint32_t>(when) - static_cast<uint32_t>(Timer.StartTime)));
     Timer.Running = 0;
 }

@@ -20,3 +20,4 @@ void FormatLogTotal(char* buffer, int size, double amount);  // "%3.2lf"
 
 void StartTiming(void);
 void StopTiming(void);
+void StopTimingAt(LONG when);  // as if stopped at that calendar time, not later than now

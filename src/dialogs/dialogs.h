@@ -12,6 +12,8 @@ int RunAddInDialog(HWND owner);
 int RunTaskDialog(HWND owner);
 int RunCopySetupDialog(HWND owner);
 int RunAboutBox(HWND owner);
+int RunIdleDialog(HWND owner);
+int RunAwayQuestion(HWND owner, LONG from, LONG to);  // IDD_KEEP, IDD_DISCARD or IDD_STOPAT
 
 #define APP_NAME_SIZE 9
 #define VERSION_TEXT_SIZE 8

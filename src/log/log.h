@@ -8,6 +8,7 @@
 extern char LogPathBuffer[LOG_PATH_SIZE];
 
 int LogEvent(LPCSTR event);
+int LogEventAt(LPCSTR event, LONG when);  // dated then, with the figures as they are now
 int AppendLogLine(LPCSTR line);
 void DeleteLogFile(void);
 BOOL ChooseLogFile(HWND owner);

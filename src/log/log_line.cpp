@@ -76,19 +76,30 @@ static void CopyTaskForLine(char* text, int size) {
     text[out] = '\0';
 }
 
-int LogEvent(LPCSTR event) {
+static int WriteLogLine(LPCSTR event, LONG seconds, LONG when) {
     char elapsed[ELAPSED_TEXT_SIZE];
     char total[MONEY_TEXT_SIZE];
     char date[LOG_DATE_SIZE];
     char task[sizeof Timer.Task];
     char line[LOG_LINE_SIZE];
 
-    if (Timer.LoggingOn == 0) return 0;
-    LONG seconds = CurrentSeconds();
     FormatElapsed(seconds, elapsed, sizeof elapsed);
     FormatLogTotal(total, sizeof total, TotalCharge(seconds));
-    FormatLogDate(GetCalendarTime(), date, sizeof date);
+    FormatLogDate(when, date, sizeof date);
     CopyTaskForLine(task, sizeof task);
     std::snprintf(line, sizeof line, "%s\t%19.19s\t%s\t$%s\t%s\r\n", event, date, elapsed, total, task);
     return AppendLogLine(line);
+}
+
+// The date is read after the figures.
+int LogEvent(LPCSTR event) {
+    if (Timer.LoggingOn == 0) return 0;
+    LONG seconds = CurrentSeconds();
+    return WriteLogLine(event, seconds, GetCalendarTime());
+}
+
+// A timer stopped as of an earlier moment logs that moment.
+int LogEventAt(LPCSTR event, LONG when) {
+    if (Timer.LoggingOn == 0) return 0;
+    return WriteLogLine(event, CurrentSeconds(), when);
 }

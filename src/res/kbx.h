@@ -25,6 +25,7 @@
 #define IDM_ALWAYSONTOP 2050
 #define IDM_LOGGING 2051
 #define IDM_COPYCONFIG 2052
+#define IDM_IDLE 2053
 #define IDM_HELPCONTENTS 3000
 #define IDM_HELPSEARCH 3001
 #define IDM_HELPONHELP 3002
@@ -70,5 +71,16 @@
 #define IDD_SETLOGFILE 104
 #define IDD_RESETONRESET 105
 #define IDD_VIEWLOG 110
+
+// Idle Detection dialog (IDLE).
+#define IDD_IDLEASK 101
+#define IDD_IDLEMINUTES 102
+#define IDD_IDLENOSOURCE 103
+
+// The question on return (AWAY); the dialog ends with the button's identifier.
+#define IDD_AWAYTEXT 101
+#define IDD_KEEP 110
+#define IDD_DISCARD 111
+#define IDD_STOPAT 112
 
 extern const ResourceTable KbxResources;

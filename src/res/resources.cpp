@@ -36,6 +36,7 @@ const MenuResourceItem KbxMenu[] = {
     {0, IDM_FREQUENCY, "&Frequency..."},
     {0, IDM_LOGGING, "&Logging..."},
     {0, IDM_COPYCONFIG, "&Copy Configure..."},
+    {0, IDM_IDLE, "&Idle Detection..."},
     {MF_SEPARATOR, 0, ""},
     {MF_END, IDM_ALWAYSONTOP, "&Always On Top"},
     {0, IDM_CALC, "C&alc!"},
@@ -136,6 +137,24 @@ const DialogControlResource LoggingControls[] = {
     {"BUTTON", IDD_RESETLOG, "Reset Log &File", PUSHBUTTON, 103, 59, 72, 14},
 };
 
+// The line under the minutes is filled only where the desktop does not tell idle time.
+const DialogControlResource IdleControls[] = {
+    {"BUTTON", IDD_IDLEASK, "&Ask when I come back after being idle for", AUTOCHECKBOX, 7, 6, 170, 12},
+    {"EDIT", IDD_IDLEMINUTES, "", EDITTEXT, 19, 21, 24, 12},
+    {"STATIC", -1, "minutes", LTEXT, 47, 23, 40, 9},
+    {"STATIC", IDD_IDLENOSOURCE, "", LTEXT, 7, 38, 170, 9},
+    {"BUTTON", IDOK, "OK", DEFPUSHBUTTON, 7, 52, 38, 14},
+    {"BUTTON", IDCANCEL, "Cancel", PUSHBUTTON, 52, 52, 38, 14},
+};
+
+// The question's text and the last button's time are filled when it opens.
+const DialogControlResource AwayControls[] = {
+    {"STATIC", IDD_AWAYTEXT, "", LTEXT, 7, 7, 196, 9},
+    {"BUTTON", IDD_KEEP, "&Keep", DEFPUSHBUTTON, 7, 22, 50, 14},
+    {"BUTTON", IDD_DISCARD, "&Discard", PUSHBUTTON, 62, 22, 50, 14},
+    {"BUTTON", IDD_STOPAT, "", PUSHBUTTON, 117, 22, 70, 14},
+};
+
 const DialogResource Dialogs[] = {
     {"EDIT", MODAL_STYLE, 18, 40, 177, 53, "Edit", EditControls, COUNT(EditControls)},
     {"SETTINGS", CAPTION_ONLY_STYLE, 22, 47, 136, 84, "Kobaltix Settings", SettingsControls, COUNT(SettingsControls)},
@@ -144,6 +163,8 @@ const DialogResource Dialogs[] = {
     {"COPYSTUP", MODAL_STYLE, 18, 18, 75, 106, "Copy Setup", CopySetupControls, COUNT(CopySetupControls)},
     {"SHAREABOUT", CAPTION_ONLY_STYLE, 44, 13, 154, 164, "About", AboutControls, COUNT(AboutControls)},
     {"LOGGING", MODAL_STYLE, 14, 26, 183, 77, "Logging", LoggingControls, COUNT(LoggingControls)},
+    {"IDLE", MODAL_STYLE, 20, 30, 184, 72, "Idle Detection", IdleControls, COUNT(IdleControls)},
+    {"AWAY", MODAL_STYLE, 24, 30, 210, 42, "", AwayControls, COUNT(AwayControls)},
 };
 
 const StringResource Strings[] = {

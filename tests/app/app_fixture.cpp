@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,34 @@
 
 namespace {
 bool classRegistered = false;
+
+HDDEDATA CALLBACK IgnoreAll(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return 0; }
+}  // namespace
+
+std::string RequestItem(std::string topic, const char* item) {
+    std::transform(topic.begin(), topic.end(), topic.begin(), [](unsigned char c) { return std::toupper(c); });
+    DWORD client = 0;
+    if (DdeInitialize(&client, IgnoreAll, 0, 0) != DMLERR_NO_ERROR) return "no DDEML";
+    HSZ service = DdeCreateStringHandle(client, "KBX", CP_WINANSI);
+    HSZ hszTopic = DdeCreateStringHandle(client, topic.c_str(), CP_WINANSI);
+    HSZ hszItem = DdeCreateStringHandle(client, item, CP_WINANSI);
+    std::string text = "no conversation";
+    if (HCONV conv = DdeConnect(client, service, hszTopic, nullptr)) {
+        HDDEDATA data = DdeClientTransaction(nullptr, 0, conv, hszItem, CF_TEXT, XTYP_REQUEST, 5000, nullptr);
+        text = "no data";
+        if (data) {
+            char buffer[64] = {};
+            DdeGetData(data, reinterpret_cast<LPBYTE>(buffer), sizeof buffer - 1, 0);
+            text = buffer;
+            DdeFreeDataHandle(data);
+        }
+        DdeDisconnect(conv);
+    }
+    DdeFreeStringHandle(client, service);
+    DdeFreeStringHandle(client, hszTopic);
+    DdeFreeStringHandle(client, hszItem);
+    DdeUninitialize(client);
+    return text;
 }
 
 void TimerApp::SetUp() {

@@ -14,6 +14,9 @@
 #include "res/kbx.h"
 #include "win16/automation.h"
 
+// The text a DDE client gets for this item of the timer file's topic.
+std::string RequestItem(std::string topic, const char* item);
+
 class TimerApp : public ::testing::Test {
 protected:
     static constexpr LONG kClock = 1'000'000;

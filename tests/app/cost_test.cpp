@@ -1,41 +1,10 @@
 // An hour at 16.10 is billed as 16.10 wherever the figure goes: the window, the log
 // line, the clipboard and a DDE request.
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "app_fixture.h"
 
 namespace {
-
-HDDEDATA CALLBACK IgnoreAll(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return 0; }
-
-// The text a DDE client gets for this item of the timer's topic.
-std::string Requested(std::string topic, const char* item) {
-    std::transform(topic.begin(), topic.end(), topic.begin(), [](unsigned char c) { return std::toupper(c); });
-    DWORD client = 0;
-    if (DdeInitialize(&client, IgnoreAll, 0, 0) != DMLERR_NO_ERROR) return "no DDEML";
-    HSZ service = DdeCreateStringHandle(client, "KBX", CP_WINANSI);
-    HSZ hszTopic = DdeCreateStringHandle(client, topic.c_str(), CP_WINANSI);
-    HSZ hszItem = DdeCreateStringHandle(client, item, CP_WINANSI);
-    std::string text = "no conversation";
-    if (HCONV conv = DdeConnect(client, service, hszTopic, nullptr)) {
-        HDDEDATA data = DdeClientTransaction(nullptr, 0, conv, hszItem, CF_TEXT, XTYP_REQUEST, 5000, nullptr);
-        text = "no data";
-        if (data) {
-            char buffer[64] = {};
-            DdeGetData(data, reinterpret_cast<LPBYTE>(buffer), sizeof buffer - 1, 0);
-            text = buffer;
-            DdeFreeDataHandle(data);
-        }
-        DdeDisconnect(conv);
-    }
-    DdeFreeStringHandle(client, service);
-    DdeFreeStringHandle(client, hszTopic);
-    DdeFreeStringHandle(client, hszItem);
-    DdeUninitialize(client);
-    return text;
-}
 
 class BilledCost : public TimerApp {};
 
@@ -63,8 +32,8 @@ TEST_F(BilledCost, AnHourAtTheTypedRateIsTheRateEverywhere) {
 
     Command(IDC_COPY);
     EXPECT_EQ(automation::ClipboardData("text/plain").value_or(""), " 16.10");
-    EXPECT_EQ(Requested(file, "Cost"), " 16.10");
-    EXPECT_EQ(Requested(file, "Total"), " 16.10");
+    EXPECT_EQ(RequestItem(file, "Cost"), " 16.10");
+    EXPECT_EQ(RequestItem(file, "Total"), " 16.10");
 }
 
 }  // namespace

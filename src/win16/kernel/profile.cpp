@@ -1,13 +1,150 @@
-// The user's settings as the desktop keeps them. The [intl] section is the user's
+// The profile API: the user's settings in INI files, read afresh at every call and
+// replaced whole at every write. The desktop's own [intl] section is the user's
 // locale: the program reads the decimal separator there, as it reads the rest of the
 // desktop's number format.
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "win16/kernel.h"
+
+namespace {
+
+// More than any settings file of ours; a larger file is no settings file, and a write
+// refuses it rather than drop what lies beyond.
+constexpr std::size_t kMaxProfileSize = 1 << 20;
+
+std::string ProfilePath(LPCSTR fileName) {
+    if (std::string_view(fileName).find('/') != std::string_view::npos) return fileName;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/kobaltix/" + fileName;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/kobaltix/" + fileName;
+    return {};
+}
+
+// The file's lines, each without its line end; nullopt when it is too large to be ours.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return lines;
+    std::string text;
+    text.resize(kMaxProfileSize + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxProfileSize) return std::nullopt;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+std::string_view Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names compare without regard to case, as the program's other names do.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// The section a line opens, if it is a section line.
+std::optional<std::string_view> SectionOf(std::string_view line) {
+    line = Trim(line);
+    if (line.size() < 2 || line.front() != '[') return std::nullopt;
+    const std::size_t close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return Trim(line.substr(1, close - 1));
+}
+
+bool IsKeyLine(std::string_view line, std::string_view key) {
+    const std::size_t equals = line.find('=');
+    return equals != std::string_view::npos && SameName(Trim(line.substr(0, equals)), key);
+}
+
+// Where the key's line is (its index), or where the section ends (-1 - index past its
+// last line); nullopt when the section is missing.
+std::optional<long> FindKey(const std::vector<std::string>& lines, std::string_view section, std::string_view key) {
+    std::optional<long> end;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (std::optional<std::string_view> name = SectionOf(lines[i])) {
+            if (end) return end;  // the section ended; the first one counts
+            if (SameName(*name, section)) end = -1 - static_cast<long>(i + 1);
+        } else if (end) {
+            if (IsKeyLine(lines[i], key)) return static_cast<long>(i);
+            if (!Trim(lines[i]).empty()) end = -1 - static_cast<long>(i + 1);
+        }
+    }
+    return end;
+}
+
+bool Plain(LPCSTR text, std::string_view forbidden) {
+    return text && std::string_view(text).find_first_of(forbidden) == std::string_view::npos;
+}
+
+}  // namespace
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
+    const UINT fallback = static_cast<UINT>(defaultValue);
+    if (!section || !key || !fileName) return fallback;
+    const std::string path = ProfilePath(fileName);
+    if (path.empty()) return fallback;
+    const std::optional<std::vector<std::string>> lines = ReadLines(path);
+    if (!lines) return fallback;
+    const std::optional<long> at = FindKey(*lines, section, key);
+    if (!at || *at < 0) return fallback;
+    const std::string& line = (*lines)[static_cast<std::size_t>(*at)];
+    const std::string_view value = Trim(std::string_view(line).substr(line.find('=') + 1));
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size()) return fallback;
+    return static_cast<UINT>(number);
+}
+
+// A name or value that would break a line or the file's structure is refused.
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!Plain(section, "]\r\n") || !Plain(key, "=[\r\n") || !Plain(value, "\r\n") || !fileName) return FALSE;
+    if (Trim(section).empty() || Trim(key).empty()) return FALSE;
+    const std::string path = ProfilePath(fileName);
+    if (path.empty()) return FALSE;
+    std::optional<std::vector<std::string>> lines = ReadLines(path);
+    if (!lines) return FALSE;
+    const std::string entry = std::string(key) + "=" + value;
+    const std::optional<long> at = FindKey(*lines, section, key);
+    if (!at) {
+        if (!lines->empty() && !Trim(lines->back()).empty()) lines->emplace_back();
+        lines->push_back("[" + std::string(section) + "]");
+        lines->push_back(entry);
+    } else if (*at >= 0) {
+        (*lines)[static_cast<std::size_t>(*at)] = entry;
+    } else {
+        lines->insert(lines->begin() + (-1 - *at), entry);
+    }
+    std::string text;
+    for (const std::string& line : *lines) text += line + "\n";
+    return WritePrivateFile(path.c_str(), text.data(), static_cast<UINT>(text.size()));
+}
 
 namespace win16 {
 namespace {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <clocale>
 
+#include "qt/idle_source.h"
+
 namespace win16::qt {
 
 void EnsureApplication() {
@@ -21,6 +23,7 @@ void EnsureApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
     // The toolkit takes the user's locale; the program's conversions always use ".".
     std::setlocale(LC_NUMERIC, "C");
+    InstallIdleSource();
 }
 
 }  // namespace win16::qt

@@ -20,6 +20,11 @@ void SetClock(LONG seconds);
 void AdvanceClock(LONG seconds);
 void UseRealClock();
 
+// The idle time behind GetIdleSeconds: a fixed count of seconds, or nullopt for a
+// desktop that does not tell; UseDesktopIdleTime asks the desktop again.
+void SetIdleSeconds(std::optional<LONG> seconds);
+void UseDesktopIdleTime();
+
 // Runs the desktop's event processing for about this long (0: what is pending now),
 // so posted messages, timers, paints and bus calls are delivered to the program. The
 // messages are fetched and dispatched as the program's loop does: outside a modal loop

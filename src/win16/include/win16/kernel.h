@@ -111,6 +111,13 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffe
 // here; tests set it through the automation interface.
 LONG GetCalendarTime(void);
 
+// Settings of the user in INI files: [section] lines with key=value lines under them.
+// A bare file name is the user's own, in $XDG_CONFIG_HOME/kobaltix (~/.config/kobaltix).
+// A missing file, section or key, or a value that is no whole number, reads as the
+// default. A write replaces the file whole and keeps every other line.
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
 // Files shared with other programs and users (a log that several copies append to, in
 // a folder others may write). Only a regular file is written or removed, and none is
 // locked; a path whose last component is a symbolic link is followed only when

@@ -341,6 +341,10 @@ BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam);
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT id);
 
+// Seconds since the last keyboard or mouse input of the desktop session; -1 where the
+// desktop does not tell. Each call asks the desktop, so ask at most once a second.
+LONG GetIdleSeconds(void);
+
 // Menus and accelerators.
 HMENU GetMenu(HWND hwnd);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);

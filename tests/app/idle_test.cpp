@@ -1,0 +1,311 @@
+// Idle and sleep detection: the question on return, each answer as the record, the
+// log, the window, the clipboard and DDE see it afterwards, and the user's setting.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+
+#include "app_fixture.h"
+#include "core/charges.h"
+#include "dialogs/dialogs.h"
+
+namespace {
+
+// 13:47:00 UTC, on a whole minute, so the question's times read plainly.
+constexpr LONG kStart = 1'000'020;
+
+class IdleDetection : public TimerApp {
+protected:
+    void SetUp() override {
+        TimerApp::SetUp();
+        setenv("TZ", "UTC0", 1);
+        tzset();
+        automation::SetIdleSeconds(0);
+        automation::SetClock(kStart);
+    }
+    void TearDown() override {
+        automation::UseDesktopIdleTime();
+        TimerApp::TearDown();
+        unsetenv("TZ");
+        tzset();
+    }
+
+    std::string Profile() const { return Path("config/kobaltix/kobaltix.ini"); }
+    void WriteProfile(const std::string& text) {
+        mkdir(Path("config").c_str(), 0700);
+        mkdir(Path("config/kobaltix").c_str(), 0700);
+        WriteBytes(Profile(), text);
+    }
+
+    // A named, logging timer at 36.00 an hour (a cent a second), asking after a minute,
+    // started at kStart.
+    void StartLoggingTimer(const std::string& profile = "[Idle]\nAsk=1\nMinutes=1\n") {
+        WriteProfile(profile);
+        automation::AnswerMessageBoxes({IDYES});
+        Start(Path("job"));
+        automation::ClearMessageBoxes();
+        file = Path("job.KBX");
+        log = Path("job.log");
+        Timer.HourlyRate = 36.0;
+        Timer.LoggingOn = 1;
+        std::strcpy(Timer.LogFileName, log.c_str());
+        Command(IDC_START);
+    }
+
+    // A tick at each step of the clock up to `until`, the session idle since `awayAt`
+    // and back at `backAt` (0: not yet).
+    void TicksUntil(LONG until, LONG awayAt, LONG backAt = 0) {
+        for (LONG now = GetCalendarTime() + 30; now <= until; now += 30) {
+            automation::SetClock(now);
+            LONG idle = now < awayAt ? 0 : (backAt && now >= backAt ? now - backAt : now - awayAt);
+            automation::SetIdleSeconds(idle);
+            SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+            Pump();
+        }
+    }
+
+    // Takes the question when it opens: its text and last button, then the answer.
+    void AnswerQuestion(int button) {
+        automation::OnNextDialog([this, button](HWND dialog) {
+            char text[128];
+            GetDlgItemText(dialog, IDD_AWAYTEXT, text, sizeof text);
+            questionText = text;
+            GetDlgItemText(dialog, IDD_STOPAT, text, sizeof text);
+            stopAtText = text;
+            tickArmed = ArmedTickInterval() != 0;
+            secondsWhileOpen = CurrentSeconds();
+            if (button == IDCANCEL)
+                automation::PressKey(dialog, VK_ESCAPE);
+            else
+                automation::Click(GetDlgItem(dialog, button));
+        });
+    }
+
+    bool Painted(const std::string& text) const {
+        const automation::PaintRecord* paint = LastPaint();
+        if (!paint) return false;
+        for (const auto& drawn : paint->texts)
+            if (drawn.text == text) return true;
+        return false;
+    }
+
+    std::string file, log;
+    std::string questionText, stopAtText;
+    bool tickArmed = false;
+    LONG secondsWhileOpen = -1;
+};
+
+// Away from 13:48 (a minute in) to 14:27:10, asked and answered at the tick of 14:27:30,
+// 40:30 after the start.
+constexpr LONG kAway = kStart + 60, kBack = kStart + 2410, kAnswered = kStart + 2430;
+constexpr const char* kStartLine = "Start\tMon Jan 12 13:47:00\t00:00:00\t$0.00\t\r\n";
+constexpr const char* kStopLine = "Stop\tMon Jan 12 13:48:00\t00:01:00\t$0.60\t\r\n";
+
+struct AnswerCase {
+    const char* name;
+    int button;
+    LONG running;
+    LONG elapsed;
+    LONG startTime;
+    std::string logText;
+    const char* timeNow;  // the Time item and the window right after the answer
+};
+
+const AnswerCase kAnswerCases[] = {
+    {"Keep", IDD_KEEP, 1, 0, kStart, kStartLine, "00:40:30"},
+    {"EscapeKeeps", IDCANCEL, 1, 0, kStart, kStartLine, "00:40:30"},
+    {"Discard", IDD_DISCARD, 1, 60, kAnswered,
+     std::string(kStartLine) + kStopLine + "Start\tMon Jan 12 14:27:30\t00:01:00\t$0.60\t\r\n", "00:01:00"},
+    {"StopAt", IDD_STOPAT, 0, 60, kStart, std::string(kStartLine) + kStopLine, "00:01:00"},
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class IdleAnswer : public IdleDetection, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(IdleAnswer, LeavesOneStoryEverywhere) {
+    const AnswerCase& c = GetParam();
+    StartLoggingTimer();
+    AnswerQuestion(c.button);
+    TicksUntil(kAnswered, kAway, kBack);
+
+    EXPECT_EQ(questionText, "You were away from 13:48 to 14:27 (39 minutes).");
+    EXPECT_EQ(stopAtText, "Stop at &13:48");
+    EXPECT_TRUE(tickArmed) << "the timer stopped while the question was open";
+    EXPECT_EQ(secondsWhileOpen, 2430);
+    TimerRecord saved = RecordIn(file);
+    EXPECT_EQ(saved.Running, c.running);
+    EXPECT_EQ(saved.Elapsed, c.elapsed);
+    EXPECT_EQ(saved.StartTime, c.startTime);
+    EXPECT_EQ(ReadBytes(log), c.logText);
+    EXPECT_EQ(RequestItem(file, "Time"), c.timeNow);
+    EXPECT_EQ(ArmedTickInterval() != 0, c.running == 1);
+    EXPECT_EQ(IsWindowEnabled(StopButton) != 0, c.running == 1);
+    Pump();
+    EXPECT_TRUE(Painted(c.timeNow)) << "the window shows another time";
+    CopyToClipboard(MainWindow);
+    EXPECT_EQ(automation::ClipboardData("text/plain").value_or(""), c.elapsed == 0 ? " 24.30" : "  0.60");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, IdleAnswer, ::testing::ValuesIn(kAnswerCases),
+                         [](const ::testing::TestParamInfo<AnswerCase>& param) { return param.param.name; });
+
+// Idle shorter than the setting is work; no question opens.
+TEST_F(IdleDetection, ShortIdleOrAskingOffAsksNothing) {
+    struct {
+        const char* name;
+        const char* profile;
+        LONG awayAt;
+    } cases[] = {
+        {"short idle", "[Idle]\nAsk=1\nMinutes=45\n", kAway},
+        {"asking off", "[Idle]\nAsk=0\nMinutes=1\n", kAway},
+        {"no setting", "", kAway},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        StartLoggingTimer(c.profile);
+        automation::OnNextDialog([](HWND) {});
+        TicksUntil(kAnswered, c.awayAt, kBack);
+        EXPECT_EQ(automation::DropDialogHandlers(), 1) << "a question opened";
+        EXPECT_EQ(ReadBytes(log), kStartLine);
+    }
+}
+
+// A tick an hour late: the machine slept. The question covers the sleep, whatever the
+// minutes, and needs no idle time from the desktop.
+TEST_F(IdleDetection, ASleepAsksAtTheFirstTickAfterIt) {
+    StartLoggingTimer("[Idle]\nAsk=1\nMinutes=999\n");
+    automation::SetIdleSeconds(std::nullopt);
+    TicksUntil(kStart + 90, 0);
+    AnswerQuestion(IDD_DISCARD);
+    automation::SetClock(kStart + 90 + 3600);
+    SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+    Pump();
+    EXPECT_EQ(questionText, "You were away from 13:48 to 14:48 (60 minutes).");
+    TimerRecord saved = RecordIn(file);
+    EXPECT_EQ(saved.Running, 1);
+    EXPECT_EQ(saved.Elapsed, 90);
+    EXPECT_EQ(saved.StartTime, kStart + 3690);
+    EXPECT_EQ(ReadBytes(log), std::string(kStartLine) + "Stop\tMon Jan 12 13:48:30\t00:01:30\t$0.90\t\r\n" +
+                                  "Start\tMon Jan 12 14:48:30\t00:01:30\t$0.90\t\r\n");
+}
+
+// A return noticed while another dialog of the timer is open asks once that one is
+// closed, about the same away time.
+TEST_F(IdleDetection, TheQuestionWaitsForAnotherOpenDialog) {
+    StartLoggingTimer();
+    automation::OnNextDialog([this](HWND) { TicksUntil(kAnswered, kAway, kBack); });
+    AnswerQuestion(IDD_STOPAT);
+    Command(IDM_FREQUENCY);
+    EXPECT_TRUE(questionText.empty()) << "a question opened over the other dialog";
+    automation::AdvanceClock(30);
+    SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+    Pump();
+    EXPECT_EQ(questionText, "You were away from 13:48 to 14:27 (39 minutes).");
+    EXPECT_EQ(ReadBytes(log), std::string(kStartLine) + kStopLine);
+}
+
+// A timer loaded running counts the hours it was closed, as it always has: the first
+// tick only begins the watch.
+TEST_F(IdleDetection, TheFirstTickAfterAStartIsNoSleep) {
+    StartLoggingTimer();
+    automation::OnNextDialog([](HWND) {});
+    automation::SetClock(kStart + 3600);
+    SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+    Pump();
+    EXPECT_EQ(automation::DropDialogHandlers(), 1) << "a question opened";
+}
+
+struct ProfileCase {
+    const char* name;
+    std::string text;
+    WORD ask;
+    WORD minutes;
+};
+
+TEST_F(IdleDetection, AMissingOrDamagedSettingReadsAsTheDefaults) {
+    const ProfileCase cases[] = {
+        {"missing", "", 0, 15},
+        {"written", "[Idle]\nAsk=1\nMinutes=7\n", 1, 7},
+        {"other case and CR LF", "[idle]\r\n ask = 1 \r\nMINUTES=7\r\n", 1, 7},
+        {"another section", "[Other]\nAsk=1\nMinutes=7\n", 0, 15},
+        {"not numbers", "[Idle]\nAsk=yes\nMinutes=12abc\n", 0, 15},
+        {"out of range", "[Idle]\nAsk=2\nMinutes=0\n", 0, 15},
+        {"too many minutes", "[Idle]\nAsk=1\nMinutes=1000\n", 1, 15},
+        {"huge number", "[Idle]\nAsk=1\nMinutes=99999999999999999999\n", 1, 15},
+        {"binary", std::string("\0\xff[Idle\n\x01=\x02\n", 12), 0, 15},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text.empty())
+            std::remove(Profile().c_str());
+        else
+            WriteProfile(c.text);
+        LoadIdleSetting();
+        EXPECT_EQ(IdleAsk, c.ask);
+        EXPECT_EQ(IdleMinutes, c.minutes);
+    }
+}
+
+TEST_F(IdleDetection, TheDialogWritesTheSettingAndKeepsTheRest) {
+    WriteProfile("; mine\n[Other]\nKey=value\n");
+    Start("");
+    automation::OnNextDialog([](HWND dialog) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDD_IDLEASK)));
+        automation::Click(GetDlgItem(dialog, IDD_IDLEASK));
+        automation::TypeText(GetDlgItem(dialog, IDD_IDLEMINUTES), "4x5.");
+        char text[8];
+        GetDlgItemText(dialog, IDD_IDLEMINUTES, text, sizeof text);
+        EXPECT_STREQ(text, "45");
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    Command(IDM_IDLE);
+    EXPECT_EQ(ReadBytes(Profile()), "; mine\n[Other]\nKey=value\n\n[Idle]\nAsk=1\nMinutes=45\n");
+    struct stat st;
+    ASSERT_EQ(stat(Profile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(IdleAsk, 1);
+    EXPECT_EQ(IdleMinutes, 45);
+    EXPECT_EQ(Modified, 0) << "the setting is the user's, not the timer's";
+}
+
+// No minutes, or none at all, keeps the dialog open with a message; nothing is written.
+TEST_F(IdleDetection, MinutesOutOfRangeAreRefused) {
+    Start("");
+    automation::OnNextDialog([](HWND dialog) {
+        SetDlgItemText(dialog, IDD_IDLEMINUTES, "0");
+        automation::Click(GetDlgItem(dialog, IDOK));
+        EXPECT_EQ(automation::ActiveModal(), dialog);
+        automation::Click(GetDlgItem(dialog, IDCANCEL));
+    });
+    Command(IDM_IDLE);
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_EQ(MessageTexts()[0], "Enter the minutes as a number from 1 to 999.");
+    EXPECT_FALSE(Exists(Profile()));
+}
+
+// Offscreen there is no desktop to ask: the check box is disabled, a line says why,
+// and OK keeps the stored choice to ask.
+TEST_F(IdleDetection, NoIdleSourceDisablesTheCheckBox) {
+    automation::UseDesktopIdleTime();
+    ASSERT_EQ(GetIdleSeconds(), -1);
+    WriteProfile("[Idle]\nAsk=1\nMinutes=20\n");
+    Start("");
+    std::string line;
+    automation::OnNextDialog([&line](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDD_IDLEASK)));
+        char text[80];
+        GetDlgItemText(dialog, IDD_IDLENOSOURCE, text, sizeof text);
+        line = text;
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    Command(IDM_IDLE);
+    EXPECT_EQ(line, "Idle time cannot be read on this desktop.");
+    EXPECT_EQ(ReadBytes(Profile()), "[Idle]\nAsk=1\nMinutes=20\n");
+}
+
+}  // namespace
