@@ -91,7 +91,9 @@ private:
 };
 
 TEST_F(TextFitTest, EveryTextOfEveryDialogFitsItsControl) {
-    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    // The scale the run asks for; KBX_TEST_SCALE where the desktop sets it (Xft.dpi).
+    const char* scale = std::getenv("KBX_TEST_SCALE");
+    if (!scale) scale = std::getenv("QT_SCALE_FACTOR");
     for (const char* face : kFaces) {
         for (int points : kPoints) {
             QFont font{QString::fromUtf8(face)};
