@@ -1,7 +1,9 @@
 #include "user/dialog_fit.h"
 
-#include <optional>
 #include <strings.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "user/static.h"
 
