@@ -1,7 +1,12 @@
 // Dialog units to pixels, and where a dialog lands on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "user/dialog_fit.h"
 #include "user/dialog_layout.h"
+#include "win16/user.h"
 
 namespace win16 {
 namespace {
@@ -69,6 +74,49 @@ TEST(DialogPlacement, StaysOnTheWorkArea) {
         {"larger than the screen keeps its corner", {50, 50, 1250, 950}, {0, 30, 1200, 930}},
     };
     for (const PlaceCase& c : cases) EXPECT_TRUE(KeepOnScreen(c.frame, work) == c.expected) << c.what;
+}
+
+// A face whose letters are half as wide as its size is tall, whose check mark takes
+// 10 pixels, and which measures a wrapped text as one line.
+class HalfWidthFace final : public DialogFontMeasure {
+public:
+    SIZE TextExtent(int size, const std::string& text, int) override {
+        const auto letters = static_cast<int>(text.size() - std::count(text.begin(), text.end(), '&'));
+        return SIZE{letters * size / 2, size};
+    }
+    RECT TextRoom(TextControl kind, const RECT& control) override {
+        RECT room = control;
+        if (kind == TextControl::CheckBox) room.left += 10;
+        return room;
+    }
+};
+
+struct FitCase {
+    const char* what;
+    DialogControlResource control;
+    int desktopSize;
+    int size;
+};
+
+TEST(DialogFont, StepsDownUntilEveryTextFitsItsControl) {
+    // Controls measured in pixels: units of 4 across and 8 down.
+    const FitCase cases[] = {
+        {"fits at the desktop's size", {"STATIC", 1, "Title", SS_LEFT, 0, 0, 50, 16}, 16, 16},
+        {"too wide: the largest size that fits", {"STATIC", 1, "Hourly Rate $", SS_LEFT, 0, 0, 80, 20}, 14, 12},
+        {"too low: as low as the control", {"BUTTON", 1, "OK", BS_PUSHBUTTON, 0, 0, 80, 11}, 14, 11},
+        {"the mnemonic mark takes no room", {"BUTTON", 1, "&Apply", BS_PUSHBUTTON, 0, 0, 25, 20}, 14, 10},
+        {"a check box gives its mark's room", {"BUTTON", 1, "Logging", BS_AUTOCHECKBOX, 0, 0, 45, 20}, 14, 10},
+        {"never fits: the smallest size", {"STATIC", 1, "A very long label", SS_LEFT, 0, 0, 20, 20}, 14,
+         kSmallestDialogFont},
+        {"an edit has no text to fit", {"EDIT", 1, "much too long a text", 0, 0, 0, 10, 10}, 14, 14},
+        {"a black rectangle has none", {"STATIC", 1, "much too long a text", SS_BLACKRECT, 0, 0, 10, 1}, 14, 14},
+    };
+    HalfWidthFace face;
+    for (const FitCase& c : cases) {
+        const DialogResource dialog{"FIT", 0, 0, 0, 100, 100, "Fit", &c.control, 1};
+        const DialogGeometry geometry = LayOutDialog(dialog, {4, 8});
+        EXPECT_EQ(FitDialogFont(dialog, geometry, c.desktopSize, face), c.size) << c.what;
+    }
 }
 
 }  // namespace

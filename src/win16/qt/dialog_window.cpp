@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "qt/dialog_font.h"
 #include "qt/frame_window.h"
 #include "qt/static_control.h"
 #include "qt/text.h"
@@ -30,13 +31,15 @@ RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(
 
 class DialogWindow final : public qt::FrameWindow {
 public:
-    DialogWindow(const CreateParams& params, DialogState& state, HWND owner)
+    DialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize)
         : FrameWindow(params), state_(state), clientPosition_(params.x, params.y) {
         QWidget* frame = Widget();
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (params.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         frame->setWindowFlags(flags);
         frame->setFixedSize(std::max({params.width, CaptionWidth(*frame, params.text), 1}), std::max(params.height, 1));
+        // The controls made later inherit it.
+        frame->setFont(qt::DialogFontAt(fontSize));
         frame->move(clientPosition_);
         frame->winId();
         if (QWidget* ownerWidget = qt::WidgetOf(owner); ownerWidget && ownerWidget->window()->windowHandle())
@@ -76,8 +79,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner) {
-    return std::make_unique<DialogWindow>(params, state, owner);
+std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize) {
+    return std::make_unique<DialogWindow>(params, state, owner, fontSize);
 }
 
 ControlKind KindOf(Window& control) {

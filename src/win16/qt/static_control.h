@@ -15,6 +15,8 @@ public:
 
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
+    StaticKind Kind() const { return kind_; }
+    bool Bordered() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include "kernel/resources.h"
 #include "kernel/strings.h"
 #include "qt/dialog_font.h"
+#include "user/dialog_fit.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
 #include "user/modal.h"
@@ -60,6 +61,7 @@ bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, 
 
 int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DLGPROC proc) {
     const DialogGeometry geometry = LayOutDialog(resource, qt::SystemDialogBaseUnits());
+    const int fontSize = FitDialogFont(resource, geometry, qt::DesktopDialogFontSize(), qt::DialogFont());
     Window* ownerWindow = FromHandle(owner);
     // A dialog stands relative to its owner's client area, or to the screen.
     const POINT origin = ownerWindow ? ownerWindow->ClientOrigin() : POINT{0, 0};
@@ -74,7 +76,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     DialogState state;
     state.proc = proc;
     RunningDialog running(state);
-    const HWND hwnd = Adopt(MakeDialogWindow(params, state, owner));
+    const HWND hwnd = Adopt(MakeDialogWindow(params, state, owner, fontSize));
     state.hwnd = hwnd;
     if (!MakeControls(resource, geometry, hwnd, instance)) {
         DestroyWindow(hwnd);
