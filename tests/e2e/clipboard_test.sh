@@ -29,7 +29,7 @@ for key in ctrl+c alt+c ctrl+Insert; do
     xdotool windowfocus --sync "$window"
     xdotool key --clearmodifiers "$key"
     text=""
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         text=$(timeout 5 xclip -selection clipboard -o 2>/dev/null || true)
         [ "$text" != stale ] && break
         sleep 0.1

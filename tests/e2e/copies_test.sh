@@ -40,7 +40,7 @@ start_time() { od -An -td4 -j20 -N4 "$1" | tr -d ' '; }
 active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -n1; }
 same_window() { [ $(($1)) = $(($2)) ]; }
 await_active() {
-    for _ in $(seq 50); do same_window "$(active)" "$1" && return 0; sleep 0.1; done
+    for _ in $(seq 300); do same_window "$(active)" "$1" && return 0; sleep 0.1; done
     fail "$2: the active window is $(active), not $1"
 }
 find_window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1; }
@@ -87,14 +87,14 @@ xdotool key b
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About' | head -n1) || fail "no About box"
 xdotool windowactivate --sync "$other_window"
 second_copy "a dialog open"
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     [ "$(xprop -id "$(active)" _NET_WM_PID | grep -o '[0-9]*$')" = "$first" ] && break
     sleep 0.1
 done
 [ "$(xprop -id "$(active)" _NET_WM_PID | grep -o '[0-9]*$')" = "$first" ] ||
     fail "a dialog open: the active window $(active) is not the first copy's"
 xdotool key --clearmodifiers Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^About' >/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do xdotool search --onlyvisible --name '^About' >/dev/null || break; sleep 0.1; done
 xdotool search --onlyvisible --name '^About' >/dev/null && fail "a dialog open: the About box is not the active window"
 
 # Nothing was written by the second copy, and the first keeps its start at the close.

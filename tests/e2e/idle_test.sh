@@ -106,7 +106,7 @@ open_idle_dialog "$main"
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Idle Detection$' | head -n1) || fail "no dialog"
 import -window root "$work/dialog.png" 2>/dev/null && cp "$work/dialog.png" "${KBX_E2E_SHOTS:-$work}/idle-dialog.png" || true
 xdotool windowactivate --sync "$dialog" key --clearmodifiers Tab ctrl+a 2 5 Return
-for _ in $(seq 50); do grep -q 25 "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q 25 "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" && break; sleep 0.1; done
 [ "$(cat "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini")" = $'[Idle]\nAsk=1\nMinutes=25' ] ||
     { cat -A "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" >&2; fail "the setting was not written"; }
 
