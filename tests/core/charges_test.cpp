@@ -44,13 +44,14 @@ std::string LogTotal(double v) {
     return buf;
 }
 
+struct CostCase {
+    double rate;
+    LONG seconds;
+    double cost;
+};
+
 TEST_F(ChargesTest, CostIsRoundedUpToTheCent) {
-    struct Case {
-        double rate;
-        LONG seconds;
-        double cost;
-    };
-    const Case cases[] = {
+    const CostCase cases[] = {
         {60, 1, 0.02},
         {10, 1, 0.01},
         {36, 1, 0.01},
@@ -64,7 +65,7 @@ TEST_F(ChargesTest, CostIsRoundedUpToTheCent) {
         {100, INT_MAX, 59652323.53},
         {1e-300, 1, 0.01},
     };
-    for (const Case& c : cases) {
+    for (const CostCase& c : cases) {
         Timer.HourlyRate = c.rate;
         EXPECT_DOUBLE_EQ(TimeCost(c.seconds), c.cost) << c.rate << "/h for " << c.seconds << " s";
     }
@@ -73,35 +74,26 @@ TEST_F(ChargesTest, CostIsRoundedUpToTheCent) {
 // A rate is charged as the decimal the user typed, not as its binary double: an hour
 // at 16.10 is 1610 cents, though the double of 16.10 is a little above 16.1.
 TEST_F(ChargesTest, RateIsChargedAsTyped) {
-    struct Case {
-        double rate;
-        LONG seconds;
-        double cost;  // ceil(seconds x rate in cents / 3600) cents, worked out by hand
-    };
-    const Case cases[] = {
+    // The cost is ceil(seconds x rate in cents / 3600) cents, worked out by hand.
+    const CostCase cases[] = {
         {16.10, 3600, 16.10}, {10.05, 3600, 10.05}, {17.10, 3600, 17.10}, {18.10, 3600, 18.10},
         {0.10, 3600, 0.10},   {99.99, 3600, 99.99}, {16.10, 1800, 8.05},  {16.10, 1, 0.01},
         {16.10, 7, 0.04},     {10.05, 1, 0.01},     {10.05, 7, 0.02},     {17.10, 7, 0.04},
         {18.10, 7, 0.04},     {0.10, 1, 0.01},      {0.10, 7, 0.01},      {99.99, 1, 0.03},
         {99.99, 7, 0.20},     {150.125, 36, 1.51},  {2.5e-5, 3600, 0.01}, {1e20, 36, 1e18},
     };
-    for (const Case& c : cases) {
+    for (const CostCase& c : cases) {
         Timer.HourlyRate = c.rate;
         EXPECT_EQ(TimeCost(c.seconds), c.cost) << c.rate << "/h for " << c.seconds << " s";
     }
 }
 
 TEST_F(ChargesTest, NegativeFiguresRoundTowardPlusInfinity) {
-    struct Case {
-        double rate;
-        LONG seconds;
-        double cost;
-    };
-    const Case cases[] = {
+    const CostCase cases[] = {
         {16.10, -3600, -16.10}, {-16.10, 3600, -16.10}, {60, -1, -0.01}, {-60, 1, -0.01},
         {10, -1, 0.0},          {-16.10, -7, 0.04},     {-0.0, 5, 0.0},
     };
-    for (const Case& c : cases) {
+    for (const CostCase& c : cases) {
         Timer.HourlyRate = c.rate;
         double cost = TimeCost(c.seconds);
         EXPECT_EQ(cost, c.cost) << c.rate << "/h for " << c.seconds << " s";
