@@ -45,6 +45,14 @@ void OnTick(HWND hwnd);
 LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam);
 void OnDoubleClick(HWND hwnd, LPARAM point);
 
+// The icon in the desktop's panel (tray.cpp). Its clicks come as WM_TRAYICON.
+#define WM_TRAYICON (WM_USER + 100)
+void AddTrayIcon(HWND hwnd);
+void UpdateTrayIcon(HWND hwnd);
+void DeleteTrayIcon(HWND hwnd);
+void ShowMainWindow(HWND hwnd);
+void OnTrayIcon(HWND hwnd, LPARAM event);
+
 // The window's end (closing.cpp).
 int AskSaveUntitled(HWND hwnd);
 void ReportSaveFailure(HWND hwnd);

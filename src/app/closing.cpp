@@ -65,6 +65,7 @@ LRESULT OnQueryEndSession(HWND hwnd) {
 
 void OnDestroy(HWND hwnd) {
     DeleteFonts();
+    DeleteTrayIcon(hwnd);
     ShutdownDde();
     if (HelpUsed) WinHelp(hwnd, "KBX.HLP", HELP_QUIT, 0);
     PostQuitMessage(0);

@@ -5,6 +5,7 @@
 #include "dde/binding.h"
 
 void OnPaint(HWND hwnd) {
+    UpdateTrayIcon(hwnd);        // the panel's tip follows what the window shows
     if (IsIconic(hwnd)) return;  // the class icon stands for the window
 
     PAINTSTRUCT ps;
@@ -48,6 +49,7 @@ void OnTick(HWND hwnd) {
     RECT total = {0, ScaleExtent(h, 0.525), ScaleExtent(w, 0.6), ScaleExtent(h, 0.7)};
     InvalidateRect(hwnd, &total, FALSE);
     AdviseTimerItems();
+    UpdateTrayIcon(hwnd);  // also while the window is minimized and paints nothing
     RECT time = {0, 0, w, ScaleExtent(h, 0.175)};
     InvalidateRect(hwnd, &time, FALSE);
 }

@@ -59,6 +59,7 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
         CurrentPath[0] = '\0';
         ShowWindow(MainWindow, cmdShow);
     }
+    AddTrayIcon(MainWindow);
     LoadAppNameAndVersion();
     UpdateWindow(MainWindow);
     Accelerators = LoadAccelerators(instance, "KBXACC");
