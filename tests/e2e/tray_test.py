@@ -328,12 +328,46 @@ def test_no_host(session):
     print("no host: PASS")
 
 
+def test_xembed(session):
+    """No watcher, but an XEmbed tray: the icon is embedded in it, and the display going
+    away while it is shown ends the program without a crash (the icon is not torn down
+    after the toolkit)."""
+    tray = session.spawn(["trayer", "--edge", "bottom", "--widthtype", "request"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    wait_for("the tray", lambda: xdotool("search", "--pid", str(tray.pid)))
+    timer_file = os.path.join(session.work, "xembed.KBX")
+    write_timer(timer_file, "XEmbed", os.path.join(session.work, "xembed.log"))
+    program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = window_of(program.pid)
+    # The icon is a window of the program's own inside the tray's panel.
+    def embedded():
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        panel = tree.find('("panel" "trayer")')
+        return panel >= 0 and [w for w in xdotool("search", "--pid", str(program.pid))
+                               if w != window and hex(int(w)) + " " in tree[panel:]]
+
+    icon = wait_for("the icon in the tray", embedded)[0]
+    # With the tip shown, which the toolkit's tray icon owns.
+    subprocess.run(["xdotool", "mousemove", "--window", icon, "5", "5"], check=True)
+    pump(0.3)
+    subprocess.run(["xdotool", "mousemove", "--window", icon, "6", "6"], check=True)
+    pump(2)
+    session.children[0].terminate()  # Xvfb
+    try:
+        status = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end with its display")
+    if status < 0:
+        fail(f"the program ended by signal {-status}")
+    print("xembed: PASS")
+
+
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     which = sys.argv[2]
     session = Session()
     try:
-        {"panel": test_panel, "no-host": test_no_host}[which](session)
+        {"panel": test_panel, "no-host": test_no_host, "xembed": test_xembed}[which](session)
     finally:
         session.close()
 

@@ -95,9 +95,11 @@ private:
     std::unique_ptr<win16::driver::NotifyIconPeer> peer_;  // none where no toolkit serves icons
 };
 
+// Icons live to the end of the process: a toolkit icon must not be torn down by the
+// exit handlers after the toolkit itself, as when the display goes away.
 std::vector<std::unique_ptr<PanelIcon>>& Icons() {
-    static std::vector<std::unique_ptr<PanelIcon>> icons;
-    return icons;
+    static auto* icons = new std::vector<std::unique_ptr<PanelIcon>>;
+    return *icons;
 }
 
 }  // namespace
