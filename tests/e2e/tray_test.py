@@ -177,6 +177,12 @@ def log_events(path):
         return [line.split(b"\t")[0].decode() for line in f.read().splitlines()]
 
 
+def tip_seconds(tip):
+    """The elapsed seconds in the tip's second line."""
+    h, m, s = tip.split("\n")[1].split()[0].split(":")
+    return int(h) * 3600 + int(m) * 60 + int(s)
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
@@ -258,11 +264,13 @@ def test_panel(session):
     wait_for("the file to hold the start", lambda: running(timer_file))
     wait_for("the log's Start", lambda: log_events(log) == ["Start"])
     wait_for("the running icon", lambda: item.picture() != stopped_picture)
-    # The tip follows the ticks: the elapsed time moves on, the total with it.
-    wait_for("the tip at one second", lambda: "00:00:01" in item.tip())
-    wait_for("the tip at two seconds", lambda: "00:00:02" in item.tip() and "$0.02" in item.tip())
-    if "Panel job" not in item.tip():
-        fail("the running tip lost the title: " + repr(item.tip()))
+    # The tip follows the ticks: the elapsed time moves on, the total with it (a cent a
+    # second at 36.00 an hour). A tick late on a busy machine may skip a second.
+    first = wait_for("the tip to count", lambda: tip_seconds(item.tip()))
+    later = wait_for("the tip to count on", lambda: tip_seconds(item.tip()) > first and item.tip())
+    seconds = tip_seconds(later)
+    if later != f"Panel job\n{seconds // 3600:02}:{seconds // 60 % 60:02}:{seconds % 60:02}  ${seconds / 100:.2f}\n":
+        fail("the running tip does not show the title and the figures: " + repr(later))
 
     # Activate brings the minimized window back to the front.
     subprocess.run(["xdotool", "windowminimize", "--sync", window], check=True)
