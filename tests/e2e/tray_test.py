@@ -133,10 +133,17 @@ class Session:
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
-        self.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wm_log = open(os.path.join(self.work, "openbox.log"), "w")
+        wm = self.spawn(["openbox"], stdout=wm_log, stderr=wm_log)
         self.bus = dbus.SessionBus()
-        wait_for("the window manager", lambda: "window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
+
+        def wm_ready():
+            if wm.poll() is not None:
+                fail(f"openbox ended with {wm.returncode}: " + open(wm_log.name).read())
+            return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                 capture_output=True, text=True).stdout
+
+        wait_for("the window manager", wm_ready, 60)
 
     def spawn(self, command, **options):
         child = subprocess.Popen(command, **options)
