@@ -28,16 +28,31 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 // handler computes them afresh from it.
 extern RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
 extern HFONT LargeFont, SmallFont;
+extern int LargeHeight;  // the height LargeFont was asked for
 int ScaleExtent(int extent, double fraction);
 void ComputeTextRects(int width, int height);
 void CreateButtons(HWND hwnd, HINSTANCE instance);
 void OnSize(HWND hwnd);
 void OnMove(HWND hwnd);
+void OnGetMinMaxInfo(LPARAM info);
 void DeleteFonts(void);
+int FontWeight(int height);
+HFONT CreateArial(int height, int weight);
+
+// The font a figure line is drawn in: the large font, or a smaller size of it where the
+// text would not fit the line's width (fitted_font.cpp).
+#define TIME_LINE 0
+#define COST_LINE 1
+#define ADDIN_LINE 2
+#define TOTAL_LINE 3
+#define FIGURE_LINES 4
+HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
+void DeleteFittedFonts(void);
 
 // Paint and tick (paint.cpp).
 void OnPaint(HWND hwnd);
 void OnTick(HWND hwnd);
+void InvalidateFigures(HWND hwnd);
 
 // Commands (commands.cpp) and the double-click on the add-in and task lines. Save As
 // answers SAVE_FAILED to its sender when the file could not be written.

@@ -28,9 +28,6 @@ static BOOL CloseAfterFailedSave(HWND hwnd) {
     return MessageBox(hwnd, text, "VOR.EXE", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
 
-// Saves a named timer; TRUE when the window may go: saved, or the user lets it go.
-static BOOL SaveBeforeEnd(HWND hwnd) { return SaveTimerFile(hwnd) || CloseAfterFailedSave(hwnd); }
-
 // An untitled timer that was changed asks first. TRUE when the window may go.
 static BOOL SaveUntitledBeforeEnd(HWND hwnd) {
     switch (AskSaveUntitled(hwnd)) {
@@ -43,6 +40,13 @@ static BOOL SaveUntitledBeforeEnd(HWND hwnd) {
         default:
             return FALSE;
     }
+}
+
+// Saves a named timer; TRUE when the window may go: saved, or the user lets it go. One
+// that would not replace a file that is not a timer file is untitled now, and asks so.
+static BOOL SaveBeforeEnd(HWND hwnd) {
+    if (!SaveTimerFile(hwnd)) return CloseAfterFailedSave(hwnd);
+    return CurrentPath[0] || !Modified || SaveUntitledBeforeEnd(hwnd);
 }
 
 void OnClose(HWND hwnd) {

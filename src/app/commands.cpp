@@ -33,11 +33,12 @@ static void StartCommand(HWND hwnd) {
     SendMessage(hwnd, WM_COMMAND, IDM_SAVE, 0);
 }
 
-// The figures stay as the last tick drew them.
+// The window shows the figures that are saved, not those of the last tick.
 static void StopCommand(HWND hwnd) {
     Modified = 1;
     KillTimer(hwnd, TICK_TIMER);
     StopTiming();
+    InvalidateFigures(hwnd);
     EnableWindow(StopButton, FALSE);
     EnableWindow(StartButton, TRUE);
     UpdateTrayIcon(hwnd);

@@ -9,6 +9,7 @@ HWND StopButton;
 HWND CopyButton;
 RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
 HFONT LargeFont, SmallFont;
+int LargeHeight;
 
 #define LINE_HEIGHT 0.175            // a figure line, and the large font
 #define TASK_TOP 0.875f              // where the buttons end
@@ -63,8 +64,10 @@ static void PlaceButtons(int w, int h) {
     MoveWindow(CopyButton, ScaleExtent(w, 0.65), ScaleExtent(h, 0.475), ScaleExtent(w, COPY_WIDTH), cy, TRUE);
 }
 
-static HFONT CreateArial(int height) {
-    return CreateFont(height, 0, 0, 0, height >= BOLD_FROM ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+int FontWeight(int height) { return height >= BOLD_FROM ? FW_BOLD : FW_NORMAL; }
+
+HFONT CreateArial(int height, int weight) {
+    return CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                       OUT_DEFAULT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial");
 }
 
@@ -88,11 +91,13 @@ void OnSize(HWND hwnd) {
     PlaceButtons(client.right, client.bottom);
 
     int largeHeight = ScaleExtent(client.bottom, LINE_HEIGHT);
+    DeleteFittedFonts();
     if (LargeFont) {
         DeleteObject(LargeFont);
         LargeFont = NULL;
     }
-    LargeFont = CreateArial(largeHeight);
+    LargeHeight = largeHeight;
+    LargeFont = CreateArial(largeHeight, FontWeight(largeHeight));
     if (!IsIconic(hwnd) && !IsZoomed(hwnd)) CapturePlacement(hwnd);
     if (!LargeFont) ReportMissingFont();
 
@@ -100,7 +105,8 @@ void OnSize(HWND hwnd) {
         DeleteObject(SmallFont);
         SmallFont = NULL;
     }
-    SmallFont = CreateArial(largeHeight >= 2 ? largeHeight / 2 : largeHeight);
+    int smallHeight = largeHeight >= 2 ? largeHeight / 2 : largeHeight;
+    SmallFont = CreateArial(smallHeight, FontWeight(smallHeight));
     if (!SmallFont) ReportMissingFont();
 
     // Redraw the figures and advise the links once, also while stopped.
@@ -111,7 +117,19 @@ void OnMove(HWND hwnd) {
     if (!IsIconic(hwnd) && !IsZoomed(hwnd)) CapturePlacement(hwnd);
 }
 
+// The smallest window the user can drag to, where every line is still readable and
+// the menu bar keeps to one row.
+#define MIN_WINDOW_WIDTH 240
+#define MIN_WINDOW_HEIGHT 200
+
+void OnGetMinMaxInfo(LPARAM info) {
+    MINMAXINFO* minMax = reinterpret_cast<MINMAXINFO*>(info);
+    minMax->ptMinTrackSize.x = MIN_WINDOW_WIDTH;
+    minMax->ptMinTrackSize.y = MIN_WINDOW_HEIGHT;
+}
+
 void DeleteFonts(void) {
+    DeleteFittedFonts();
     if (LargeFont) DeleteObject(LargeFont);
     if (SmallFont) DeleteObject(SmallFont);
     LargeFont = SmallFont = NULL;

@@ -4,6 +4,11 @@
 #include "core/timer_record.h"
 #include "dde/binding.h"
 
+static void DrawFigure(HDC hdc, int line, LPCSTR text, RECT* rect) {
+    SelectObject(hdc, FigureFont(hdc, line, text, rect));
+    DrawText(hdc, text, -1, rect, DT_RIGHT);
+}
+
 void OnPaint(HWND hwnd) {
     UpdateTrayIcon(hwnd);        // the panel's tip follows what the window shows
     if (IsIconic(hwnd)) return;  // the class icon stands for the window
@@ -20,26 +25,27 @@ void OnPaint(HWND hwnd) {
     LONG seconds = CurrentSeconds();
     char text[MONEY_TEXT_SIZE];
     FormatElapsed(seconds, text, sizeof text);
-    DrawText(hdc, text, -1, &TimeRect, DT_RIGHT);
+    DrawFigure(hdc, TIME_LINE, text, &TimeRect);
 
     double cost = TimeCost(seconds);
     int width = MoneyFieldWidth(cost + Timer.AddIn);
     FormatWindowAmount(text, sizeof text, cost, width, FALSE);
-    DrawText(hdc, text, -1, &CostRect, DT_RIGHT);
+    DrawFigure(hdc, COST_LINE, text, &CostRect);
     FormatWindowAmount(text, sizeof text, Timer.AddIn, width, TRUE);
-    DrawText(hdc, text, -1, &AddInRect, DT_RIGHT);
+    DrawFigure(hdc, ADDIN_LINE, text, &AddInRect);
     FormatWindowAmount(text, sizeof text, cost + Timer.AddIn, width, FALSE);
-    DrawText(hdc, text, -1, &TotalRect, DT_RIGHT);
+    DrawFigure(hdc, TOTAL_LINE, text, &TotalRect);
 
     SelectObject(hdc, SmallFont);
-    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER);
+    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER | DT_END_ELLIPSIS);  // as much as fits
 
     SelectObject(hdc, previousFont);
     EndPaint(hwnd, &ps);
 }
 
-// Only the running figures are redrawn, opaque over the old ones, without erasing.
-void OnTick(HWND hwnd) {
+// Only the running figures are redrawn, opaque over the old ones, without erasing:
+// they never grow shorter while the timer runs.
+void InvalidateFigures(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     int w = client.right, h = client.bottom;
@@ -48,8 +54,12 @@ void OnTick(HWND hwnd) {
     InvalidateRect(hwnd, &cost, FALSE);
     RECT total = {0, ScaleExtent(h, 0.525), ScaleExtent(w, 0.6), ScaleExtent(h, 0.7)};
     InvalidateRect(hwnd, &total, FALSE);
-    AdviseTimerItems();
-    UpdateTrayIcon(hwnd);  // also while the window is minimized and paints nothing
     RECT time = {0, 0, w, ScaleExtent(h, 0.175)};
     InvalidateRect(hwnd, &time, FALSE);
+}
+
+void OnTick(HWND hwnd) {
+    InvalidateFigures(hwnd);
+    AdviseTimerItems();
+    UpdateTrayIcon(hwnd);  // also while the window is minimized and paints nothing
 }

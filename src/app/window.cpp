@@ -33,6 +33,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_MOVE:
             OnMove(hwnd);
             return 0;
+        case WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(lParam);
+            return 0;
         case WM_PAINT:
             OnPaint(hwnd);
             return 0;

@@ -12,37 +12,31 @@ HINSTANCE ProgramInstance;
 HWND MainWindow;
 HACCEL Accelerators;
 
-// The name must fit CurrentPath with the extension that start-up may add to it.
-static BOOL FitsCurrentPath(LPCSTR name) {
-    size_t length = std::strlen(name);
-    if (!std::strchr(name, '.')) length += std::strlen(".KBX");
-    return length < PATH_SIZE;
-}
-
-// Binds the timer to the file named on the command line, or leaves it untitled.
+// Binds the timer to the file named on the command line, or leaves it untitled. The
+// name becomes the timer's only once the file was read or the user wants it created,
+// so an end of the session during a question saves nothing there.
 static void BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
-    if (!FitsCurrentPath(cmdLine)) {
+    char path[PATH_SIZE + sizeof ".KBX"];
+    BOOL fits = std::strlen(cmdLine) < PATH_SIZE;
+    if (fits) {
+        std::strcpy(path, cmdLine);
+        AddDefaultExtension(path, ".KBX");
+        fits = std::strlen(path) < PATH_SIZE;
+    }
+    if (!fits) {
         MessageBox(NULL, "The timer file name is too long.", "Warning", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-        CurrentPath[0] = '\0';
         ShowWindow(MainWindow, cmdShow);
         return;
     }
-    std::strcpy(CurrentPath, cmdLine);
-    AddDefaultExtension(CurrentPath, ".KBX");
-    RegisterTimerTopic(ProgramInstance);
-    switch (ProbeTimerFile(CurrentPath)) {
-        case 1:
-            ApplyTimerRecord(MainWindow, cmdShow);  // the probe has read the file
-            break;
-        case IDYES:
-            ShowWindow(MainWindow, cmdShow);  // the first save creates the file
-            break;
-        default:
-            WithdrawTimerTopic();  // the declined name must not go on serving this timer
-            CurrentPath[0] = '\0';
-            ShowWindow(MainWindow, cmdShow);
-            break;
+    int probed = ProbeTimerFile(path);
+    if (probed == 1 || probed == IDYES) {
+        std::strcpy(CurrentPath, path);
+        RegisterTimerTopic(ProgramInstance);
     }
+    if (probed == 1)
+        ApplyTimerRecord(MainWindow, cmdShow);  // the probe has read the file
+    else
+        ShowWindow(MainWindow, cmdShow);  // created at the first save, or untitled
 }
 
 BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow) {
@@ -53,12 +47,11 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
     MainWindow = CreateMainWindow(instance);
     if (!MainWindow) return FALSE;
 
-    if (cmdLine[0]) {
+    CurrentPath[0] = '\0';
+    if (cmdLine[0])
         BindCommandLineFile(cmdLine, cmdShow);
-    } else {
-        CurrentPath[0] = '\0';
+    else
         ShowWindow(MainWindow, cmdShow);
-    }
     AddTrayIcon(MainWindow);
     LoadAppNameAndVersion();
     UpdateWindow(MainWindow);

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "core/timer_record.h"
+#include "dde/binding.h"
 #include "log/log.h"
 #include "res/kbx.h"
 
@@ -18,26 +19,51 @@ static_assert(sizeof TimerFileTypes == 45, "the chooser's file-type list");
 
 enum ReadResult { READ_WHOLE, READ_SHORT, READ_MISSING, READ_FAILED };
 
-// A text field of a file not written here may lack its NUL; it ends at its last byte.
-static void TerminateTexts(void) {
-    Timer.Title[sizeof Timer.Title - 1] = '\0';
-    Timer.LogFileName[sizeof Timer.LogFileName - 1] = '\0';
-    Timer.Task[sizeof Timer.Task - 1] = '\0';
+// CurrentPath's file as it was read, or its absence as the user agreed to create it;
+// saves go to that file and to no other. NULL until a save binds a name not read.
+static HBOUNDFILE TimerFile;
+// The length of a file that was read and is not a timer file (0 for one that is): the
+// first save onto it asks first.
+static LONG ForeignLength;
+
+// A text field of a file not written here may lack its NUL; it then ends at its last
+// byte. One that has its NUL keeps the bytes after it, so a resave changes nothing.
+static void TerminateText(char* text, size_t size) {
+    if (!std::memchr(text, '\0', size)) text[size - 1] = '\0';
 }
 
-// Reads up to a record's worth of the file. A file that is read replaces the whole
-// record, the part beyond a short file taking the defaults; one that cannot be read
-// leaves the record untouched.
-static int ReadTimerFile(LPCSTR path, UINT mode) {
-    OFSTRUCT of;
-    HFILE file = OpenFile(path, &of, mode);
-    if (file == HFILE_ERROR) return of.nErrCode == ENOENT ? READ_MISSING : READ_FAILED;
+static void TerminateTexts(void) {
+    TerminateText(Timer.Title, sizeof Timer.Title);
+    TerminateText(Timer.LogFileName, sizeof Timer.LogFileName);
+    TerminateText(Timer.Task, sizeof Timer.Task);
+}
+
+// The file a read bound becomes the timer's file.
+static void KeepTimerFile(HBOUNDFILE file, LONG length) {
+    if (TimerFile) UnbindFile(TimerFile);
+    TimerFile = file;
+    ForeignLength = length == 0 || length == TIMER_RECORD_SIZE ? 0 : length;
+}
+
+// Reads up to a record's worth of the file and binds it into *bound (also a missing
+// one, for its creation). A file that is read replaces the whole record, the part
+// beyond a short file taking the defaults; one that cannot be read leaves the record
+// untouched. Pipes and devices are refused without waiting on them.
+static int ReadTimerFile(LPCSTR path, UINT mode, HBOUNDFILE* bound, LONG* length) {
+    *bound = BindFile(path);
+    *length = 0;
+    if (!*bound) return errno == ENOENT ? READ_MISSING : READ_FAILED;
 
     BYTE image[TIMER_RECORD_SIZE];
-    UINT count = _lread(file, image, sizeof image);
-    _lclose(file);
-    if (count == static_cast<UINT>(HFILE_ERROR)) return READ_FAILED;
-
+    UINT count;
+    LONG size = ReadBoundFile(*bound, image, sizeof image, &count, mode);
+    if (size == HFILE_ERROR) {
+        if (errno == ENOENT) return READ_MISSING;
+        UnbindFile(*bound);
+        *bound = NULL;
+        return READ_FAILED;
+    }
+    *length = size;
     InitTimerRecord();
     std::memcpy(&Timer, image, count);
     TerminateTexts();
@@ -53,33 +79,45 @@ static void ReportUnreadableFile(HWND owner, LPCSTR path, LPCSTR caption) {
 }
 
 int ProbeTimerFile(LPCSTR path) {
-    switch (ReadTimerFile(path, OF_READ)) {
+    HBOUNDFILE file;
+    LONG length;
+    int answer = 1;
+    switch (ReadTimerFile(path, OF_READ, &file, &length)) {
         case READ_MISSING: {
             char text[PATH_SIZE + 40];
             std::snprintf(text, sizeof text, "%s not found.\nCreate new file?", path);
-            return MessageBox(NULL, text, "Warning", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            answer = MessageBox(NULL, text, "Warning", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            break;
         }
         case READ_FAILED:
             ReportUnreadableFile(NULL, path, "Warning");
             return IDNO;
         case READ_SHORT:
             ReportShortFile();
-            return 1;
-        default:
-            return 1;
+            break;
     }
+    if (answer == IDNO) {
+        if (file) UnbindFile(file);
+    } else {
+        KeepTimerFile(file, length);
+    }
+    return answer;
 }
 
 BOOL LoadTimerFile(HWND hwnd, int showCommand) {
-    switch (ReadTimerFile(CurrentPath, OF_READ | OF_SHARE_EXCLUSIVE)) {
+    HBOUNDFILE file;
+    LONG length;
+    switch (ReadTimerFile(CurrentPath, OF_READ | OF_SHARE_EXCLUSIVE, &file, &length)) {
         case READ_MISSING:
         case READ_FAILED:
             ReportUnreadableFile(hwnd, CurrentPath, "VOR.EXE");
+            if (file) UnbindFile(file);
             return FALSE;
         case READ_SHORT:
             ReportShortFile();
             break;
     }
+    KeepTimerFile(file, length);
     ApplyTimerRecord(hwnd, showCommand);
     return TRUE;
 }
@@ -108,7 +146,9 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
     ShowWindow(hwnd, showCommand);
     SetWindowText(hwnd, Timer.Title);
 
-    // Redraw the figures and advise the links once, also for a stopped timer.
+    // Redraw the figures and advise the links once, also for a stopped timer. The
+    // loaded texts may be shorter than those shown: all of it is drawn afresh.
+    InvalidateRect(hwnd, NULL, TRUE);
     PostMessage(hwnd, WM_TIMER, TICK_TIMER, 0);
 
     HMENU menu = GetMenu(hwnd);
@@ -137,6 +177,14 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
     ConfirmLogPath(hwnd);
 }
 
+// The program writes only whole records: a file of another length came from elsewhere.
+static BOOL ConfirmReplacingForeignFile(HWND hwnd) {
+    char text[PATH_SIZE + 80];
+    std::snprintf(text, sizeof text, "%s is not a timer file (%ld bytes).\nReplace it with this timer?", CurrentPath,
+                  static_cast<long>(ForeignLength));
+    return MessageBox(hwnd, text, "Warning", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
+}
+
 BOOL SaveTimerFile(HWND hwnd) {
     Timer.AlwaysOnTop = GetMenuState(GetMenu(hwnd), IDM_ALWAYSONTOP, MF_BYCOMMAND) & MF_CHECKED;
     if (IsIconic(hwnd))
@@ -147,17 +195,23 @@ BOOL SaveTimerFile(HWND hwnd) {
         Timer.ShowCommand = SW_SHOWNORMAL;
 
     if (!CurrentPath[0]) return TRUE;
+    if (ForeignLength && !ConfirmReplacingForeignFile(hwnd)) {
+        // The file stays as it is; the timer goes on untitled, and asks for a name.
+        WithdrawTimerTopic();
+        CurrentPath[0] = '\0';
+        KeepTimerFile(NULL, 0);
+        return TRUE;
+    }
+    ForeignLength = 0;
 
-    // The platform replaces the file only when the whole record reached the disk.
-    OFSTRUCT of;
-    HFILE file = OpenFile(CurrentPath, &of, OF_CREATE | OF_SHARE_EXCLUSIVE);
-    if (file == HFILE_ERROR) return FALSE;
-    _lwrite(file, &Timer, sizeof Timer);
-    return _lclose(file) != HFILE_ERROR;
+    if (!TimerFile) TimerFile = BindFile(CurrentPath);
+    return TimerFile && WriteBoundFile(TimerFile, &Timer, sizeof Timer, OF_SHARE_EXCLUSIVE);
 }
 
+// The last name in the path decides: a dot in a folder's name does not count.
 void AddDefaultExtension(LPSTR path, LPCSTR extension) {
-    if (!std::strrchr(path, '.')) std::strcat(path, extension);
+    LPCSTR slash = std::strrchr(path, '/');
+    if (!std::strchr(slash ? slash + 1 : path, '.')) std::strcat(path, extension);
 }
 
 BOOL ChooseTimerFileToOpen(HWND owner) {
@@ -183,8 +237,12 @@ BOOL ChooseTimerFileToOpen(HWND owner) {
 }
 
 // The open dialog with its own title: it asks nothing before an existing file is
-// replaced, and writes the choice straight into CurrentPath.
+// replaced, and writes the choice straight into CurrentPath. Another name is bound at
+// its first save; the same name stays bound to the file it was.
 BOOL ChooseTimerFileToSaveAs(HWND owner) {
+    char previousPath[PATH_SIZE];
+    std::strcpy(previousPath, CurrentPath);
+
     OPENFILENAME ofn;
     std::memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = sizeof ofn;
@@ -196,5 +254,7 @@ BOOL ChooseTimerFileToSaveAs(HWND owner) {
     ofn.lpstrTitle = "Save As";
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
     ofn.lpstrDefExt = "KBX";
-    return GetOpenFileName(&ofn);
+    BOOL chosen = GetOpenFileName(&ofn);
+    if (chosen && std::strcmp(CurrentPath, previousPath) != 0) KeepTimerFile(NULL, 0);
+    return chosen;
 }

@@ -9,8 +9,9 @@ extern char CurrentPath[PATH_SIZE];  // empty while the timer is untitled
 extern char OpenPathBuffer[PATH_SIZE];
 
 // 1: the file was read into the record; IDYES / IDNO: the file does not exist and the
-// user wants it created / does not. A file that exists but cannot be read is reported
-// and gives IDNO, so the timer stays untitled and no save can overwrite it.
+// user wants it created / does not. A file that exists but cannot be read (also a pipe
+// or a device) is reported and gives IDNO, so the timer stays untitled and no save can
+// overwrite it. On 1 and IDYES the timer's saves are bound to what the probe found.
 int ProbeTimerFile(LPCSTR path);
 
 // Reads CurrentPath into the record and applies it to the window. FALSE when the file
@@ -21,8 +22,10 @@ BOOL LoadTimerFile(HWND hwnd, int showCommand);
 // the resumption of a running timer; then asks about a log path not yet trusted.
 void ApplyTimerRecord(HWND hwnd, int showCommand);
 
-// Writes the record to CurrentPath (nothing while untitled). FALSE when the file could
-// not be written; the old file is then whole and GetFileErrorText says why.
+// Writes the record to the file the timer was bound to under CurrentPath (nothing while
+// untitled). A file read with a length not a record's asks first; No leaves it as it is
+// and the timer untitled. FALSE when the file could not be written, or the name is no
+// longer that file: GetFileErrorText says why.
 BOOL SaveTimerFile(HWND hwnd);
 
 void AddDefaultExtension(LPSTR path, LPCSTR extension);

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
 #include "res/kbx.h"
@@ -13,7 +11,8 @@ static BOOL CALLBACK AddInDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
     switch (message) {
         case WM_INITDIALOG:
-            SetDlgItemText(dialog, IDD_ADDINAMOUNT, "0.00");
+            FormatFieldAmount(text, sizeof text, 0.0);
+            SetDlgItemText(dialog, IDD_ADDINAMOUNT, text);
             return TRUE;
 
         case WM_COMMAND:
@@ -28,7 +27,7 @@ static BOOL CALLBACK AddInDialogProc(HWND dialog, UINT message, WPARAM wParam, L
                     break;
                 case IDOK:
                     GetDlgItemText(dialog, IDD_ADDINAMOUNT, text, sizeof text);
-                    amount = std::atof(text);
+                    amount = FieldAmount(text);
                     if (IsDlgButtonChecked(dialog, IDD_REPLACE))
                         Timer.AddIn = amount;
                     else

@@ -20,6 +20,10 @@ extern char AppName[APP_NAME_SIZE];
 extern char VersionText[VERSION_TEXT_SIZE];
 extern UINT LinkFormat;
 
+// The amount fields in the desktop's number format (numeric_field.cpp).
 void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
+char DecimalSeparator(void);
+void FormatFieldAmount(LPSTR text, int size, double amount);
+double FieldAmount(LPCSTR text);
 void CopyToClipboard(HWND owner);
 void LoadAppNameAndVersion(void);

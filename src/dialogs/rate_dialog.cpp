@@ -1,5 +1,4 @@
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "app/app.h"
 #include "core/charges.h"
@@ -9,16 +8,20 @@
 
 #define AMOUNT_READ_SIZE 21
 
-static void ShowAmount(HWND dialog, int id, double amount) {
-    char text[MONEY_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "%3.2f", amount);
-    SetDlgItemText(dialog, id, text);
+// The texts the amount fields were opened with: a field left as it was shown keeps
+// the stored value, which may have more decimals than the field shows.
+static char ShownRate[MONEY_TEXT_SIZE];
+static char ShownInitial[MONEY_TEXT_SIZE];
+
+static void ShowAmount(HWND dialog, int id, double amount, char* shown) {
+    FormatFieldAmount(shown, MONEY_TEXT_SIZE, amount);
+    SetDlgItemText(dialog, id, shown);
 }
 
-static double ReadAmount(HWND dialog, int id) {
+static double ReadAmount(HWND dialog, int id, const char* shown, double stored) {
     char text[AMOUNT_READ_SIZE];
     GetDlgItemText(dialog, id, text, sizeof text);
-    return std::atof(text);
+    return std::strncmp(text, shown, sizeof text - 1) == 0 ? stored : FieldAmount(text);
 }
 
 static BOOL CALLBACK RateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -28,8 +31,8 @@ static BOOL CALLBACK RateDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             SendDlgItemMessage(dialog, IDD_RATE, EM_LIMITTEXT, 8, 0);
             SendDlgItemMessage(dialog, IDD_INITIAL, EM_LIMITTEXT, 8, 0);
             SetDlgItemText(dialog, IDD_TITLE, Timer.Title);
-            ShowAmount(dialog, IDD_RATE, Timer.HourlyRate);
-            ShowAmount(dialog, IDD_INITIAL, Timer.InitialValue);
+            ShowAmount(dialog, IDD_RATE, Timer.HourlyRate, ShownRate);
+            ShowAmount(dialog, IDD_INITIAL, Timer.InitialValue, ShownInitial);
             return TRUE;
 
         case WM_COMMAND:
@@ -41,8 +44,8 @@ static BOOL CALLBACK RateDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                 case IDOK:
                     GetDlgItemText(dialog, IDD_TITLE, Timer.Title, sizeof Timer.Title);
                     SetWindowText(MainWindow, Timer.Title);
-                    Timer.HourlyRate = ReadAmount(dialog, IDD_RATE);
-                    Timer.InitialValue = ReadAmount(dialog, IDD_INITIAL);
+                    Timer.HourlyRate = ReadAmount(dialog, IDD_RATE, ShownRate, Timer.HourlyRate);
+                    Timer.InitialValue = ReadAmount(dialog, IDD_INITIAL, ShownInitial, Timer.InitialValue);
                     EndDialog(dialog, IDOK);
                     break;
                 case IDCANCEL:

@@ -47,6 +47,20 @@ TEST_F(Commands, StopFoldsTheIntervalIntoElapsedAndSaves) {
     EXPECT_FALSE(IsWindowEnabled(StopButton));
 }
 
+// The window shows what Stop saved, not the figures of the last tick.
+TEST_F(Commands, StopRepaintsTheFiguresItSaved) {
+    StartNamed();
+    Timer.HourlyRate = 100.0;
+    Command(IDC_START);
+    automation::AdvanceClock(3725);
+    automation::ClearPaints();
+    Command(IDC_STOP);
+    ASSERT_NE(LastPaint(), nullptr);
+    std::vector<std::string> drawn;
+    for (const auto& text : LastPaint()->texts) drawn.push_back(text.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"01:02:05", "$103.48", "+$  0.00", "$103.48", ""}));
+}
+
 TEST_F(Commands, AltTStartsAndStopsThroughTheAcceleratorTable) {
     StartNamed();
     automation::PressKey(MainWindow, 'T', automation::kAlt);

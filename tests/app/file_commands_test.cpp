@@ -69,6 +69,25 @@ TEST_F(FileCommands, OpenLoadsTheChosenTimer) {
     EXPECT_EQ(dialog.defaultExtension, "KBX");
 }
 
+// The loaded texts can be shorter than those shown: the whole window is drawn afresh.
+TEST_F(FileCommands, OpenRepaintsTheWholeWindowErased) {
+    std::string big = SavedTimer("big.KBX", "Big", 10.0);
+    std::string zero = Path("zero.KBX");
+    WriteBytes(zero, Image(DefaultRecord()));
+    TimerRecord record = RecordIn(big);
+    record.AddIn = 1000.0;
+    WriteBytes(big, Image(record));
+    Start(big);
+    automation::ClearPaints();
+    automation::AnswerFileDialogs({zero});
+    Command(IDM_OPEN);
+    ASSERT_NE(LastPaint(), nullptr);
+    EXPECT_TRUE(LastPaint()->erased);
+    std::vector<std::string> drawn;
+    for (const auto& text : LastPaint()->texts) drawn.push_back(text.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"00:00:00", "$0.00", "+$0.00", "$0.00", ""}));
+}
+
 TEST_F(FileCommands, CancelledOpenKeepsTheTimer) {
     std::string first = SavedTimer("first.KBX", "First", 10.0);
     Start(first);

@@ -88,7 +88,7 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
     const Line lines[] = {
         {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},           {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
         {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},         {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
-        {"Design review", {15, 175, 284, 199}, DT_VCENTER, 17},
+        {"Design review", {15, 175, 284, 199}, DT_VCENTER | DT_END_ELLIPSIS, 17},
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(lines[i].text);
@@ -134,6 +134,90 @@ TEST_F(Layout, MoneyLinesShareTheWidthOfTheTotal) {
     EXPECT_EQ(FullPaint()->texts[2].text, "+$0.00");
 }
 
+// The width a text takes in the font a paint drew it with.
+int DrawnWidth(const automation::DrawTextRecord& drawn) {
+    HFONT font = CreateFont(drawn.fontHeight, 0, 0, 0, drawn.fontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial");
+    HDC hdc = GetDC(MainWindow);
+    HGDIOBJ previous = SelectObject(hdc, font);
+    RECT extent = {0, 0, 0, 0};
+    DrawText(hdc, drawn.text.c_str(), -1, &extent, DT_CALCRECT);
+    SelectObject(hdc, previous);
+    ReleaseDC(MainWindow, hdc);
+    DeleteObject(font);
+    return extent.right;
+}
+
+// A figure too wide for its line in the large font is drawn whole in a smaller one;
+// one that fits keeps the large font.
+TEST_F(Layout, FiguresAreDrawnWholeInTheirLines) {
+    struct Case {
+        int width, height;
+        LONG elapsed;
+        double rate, addIn;
+    };
+    const Case cases[] = {
+        {360, 300, 0, 0.0, 12345.67},
+        {300, 770, 3725, 2.4, 0.0},
+        {300, 200, 3725, 100.0, 0.0},
+    };
+    Start("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Timer.Elapsed = c.elapsed;
+        Timer.HourlyRate = c.rate;
+        Timer.AddIn = c.addIn;
+        automation::ResizeClient(MainWindow, c.width, c.height);
+        automation::ClearPaints();
+        InvalidateRect(MainWindow, NULL, TRUE);
+        Pump();
+        const automation::PaintRecord* paint = FullPaint();
+        ASSERT_NE(paint, nullptr);
+        const int large = ScaleExtent(c.height, 0.175);
+        for (int line = 0; line < 4; ++line) {
+            const auto& drawn = paint->texts[static_cast<size_t>(line)];
+            SCOPED_TRACE(drawn.text);
+            const int room = drawn.rect.right - drawn.rect.left;
+            EXPECT_LE(DrawnWidth(drawn), room);
+            EXPECT_LE(drawn.fontHeight, large);
+            EXPECT_EQ(drawn.fontWeight, FontWeight(large)) << "a fitted figure keeps the weight of its line";
+            automation::DrawTextRecord asLarge = drawn;
+            asLarge.fontHeight = large;
+            if (DrawnWidth(asLarge) <= room) {
+                EXPECT_EQ(drawn.fontHeight, large) << "it fits as it is";
+            }
+        }
+    }
+}
+
+// The program's own placement, as a timer file gives it: the user's drag has a limit,
+// the program's moves have none.
+void PlaceClient(int width, int height) {
+    RECT outer, client;
+    GetWindowRect(MainWindow, &outer);
+    GetClientRect(MainWindow, &client);
+    MoveWindow(MainWindow, outer.left, outer.top, width + (outer.right - outer.left) - client.right,
+               height + (outer.bottom - outer.top) - client.bottom, TRUE);
+}
+
+TEST_F(Layout, TheUserCannotDragTheWindowUnreadablySmall) {
+    StartAt(300, 200);
+    automation::ResizeClient(MainWindow, 60, 30);
+    Pump();
+    RECT outer;
+    GetWindowRect(MainWindow, &outer);
+    EXPECT_GE(outer.right - outer.left, 240);
+    EXPECT_GE(outer.bottom - outer.top, 200);
+
+    PlaceClient(100, 40);
+    Pump();
+    RECT client;
+    GetClientRect(MainWindow, &client);
+    EXPECT_EQ(client.right, 100) << "the program's own move is not limited";
+    EXPECT_EQ(client.bottom, 40);
+}
+
+// Wide enough that every figure fits its line in the large font.
 TEST_F(Layout, FontsFollowTheClientHeight) {
     struct Case {
         int height;
@@ -148,7 +232,7 @@ TEST_F(Layout, FontsFollowTheClientHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         automation::ClearPaints();
-        automation::ResizeClient(MainWindow, 300, c.height);
+        PlaceClient(760, c.height);
         Pump();
         const automation::PaintRecord* paint = FullPaint();
         ASSERT_NE(paint, nullptr);

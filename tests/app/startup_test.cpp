@@ -37,7 +37,8 @@ TEST_F(Startup, WithoutAFileTheTimerIsUntitled) {
     EXPECT_EQ(automation::MenuTexts(MainWindow), (std::vector<std::string>{"&File", "&Set", "C&alc!", "&Help"}));
 }
 
-TEST_F(Startup, DefaultExtensionOnlyWithoutAnyDot) {
+// Only the last name counts: hidden folders and versioned folders have dots too.
+TEST_F(Startup, DefaultExtensionOnlyWithoutADotInTheFileName) {
     struct Case {
         const char* name;
         const char* path;
@@ -45,7 +46,11 @@ TEST_F(Startup, DefaultExtensionOnlyWithoutAnyDot) {
     const Case cases[] = {
         {"WORK", "WORK.KBX"},
         {"WORK.TXT", "WORK.TXT"},
-        {"WORK.95/JOB", "WORK.95/JOB"},
+        {"WORK.95/JOB", "WORK.95/JOB.KBX"},
+        {"/home/me/.timers/acme", "/home/me/.timers/acme.KBX"},
+        {"jobs/v1.2/acme", "jobs/v1.2/acme.KBX"},
+        {"jobs/v1.2/acme.old", "jobs/v1.2/acme.old"},
+        {".hidden", ".hidden"},
         {"MY WORK", "MY WORK.KBX"},
     };
     for (const Case& c : cases) {
@@ -54,6 +59,13 @@ TEST_F(Startup, DefaultExtensionOnlyWithoutAnyDot) {
         AddDefaultExtension(path, ".KBX");
         EXPECT_STREQ(path, c.path);
     }
+    // At start-up: the existing acme.KBX in a dot folder is opened, not asked about.
+    mkdir(Path(".timers").c_str(), 0700);
+    WriteBytes(Path(".timers/acme.KBX"), Image(Saved()));
+    Start(Path(".timers/acme"));
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+    EXPECT_STREQ(CurrentPath, Path(".timers/acme.KBX").c_str());
+    EXPECT_EQ(WindowCaption(), "Design");
 }
 
 TEST_F(Startup, NamedFileIsLoadedIntoTheWindow) {

@@ -1,5 +1,6 @@
 #include "core/timer_record.h"
 #include "core/timer_file.h"
+#include "win16/automation.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,9 @@ TEST(TimerRecordImage, RoundTripKeepsEveryByteIncludingGarbageAfterNul) {
     ASSERT_EQ(ProbeTimerFile(from.c_str()), 1);
     EXPECT_EQ(std::strlen(Timer.Title), 3u);
     EXPECT_EQ(Timer.Task[0], '\0');
-    std::strcpy(CurrentPath, to.c_str());
+    // Saved as another name, so the input stays as it was.
+    automation::AnswerFileDialogs({to});
+    ASSERT_TRUE(ChooseTimerFileToSaveAs(NULL));
     ASSERT_TRUE(SaveTimerFile(NULL));
     std::ifstream saved(to, std::ios::binary);
     const std::string back((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());

@@ -106,6 +106,7 @@ TEST_F(Tool, AdvisePrintsTheValueAndThenEachChange) {
         {{"--count", "3", "--warm"}, false, "Total\nTotal\nTotal\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
         server.log.clear();
         auto tool = Start(QStringList{"advise", s, "Sheet1", "Total"} + c.options);
         ASSERT_TRUE(WaitFor([&] { return server.Count(XTYP_ADVSTART) == 1; })) << tool->Errors();

@@ -31,24 +31,48 @@ protected:
     }
 };
 
-TEST_F(GermanDesktopTest, AmountsUseThePoint) {
-    Timer.HourlyRate = 45.0;
-    std::string shown;
-    Run(RunRateDialog, [&](HWND dialog) {
-        shown = ItemText(dialog, IDD_RATE);
-        SetDlgItemText(dialog, IDD_RATE, "");
-        automation::TypeText(GetDlgItem(dialog, IDD_RATE), "12.5");
-        ClickItem(dialog, IDOK);
-    });
-    EXPECT_EQ(shown, "45.00");
-    EXPECT_DOUBLE_EQ(Timer.HourlyRate, 12.5);
+// The money fields speak the desktop's number format: the comma is the decimal point
+// and the point, its grouping mark, goes. The record keeps the number itself.
+TEST_F(GermanDesktopTest, AmountFieldsTakeTheDecimalComma) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+        double stored;
+    };
+    const Case cases[] = {{"85,50", "85,50", 85.5}, {"1.234,50", "1234,50", 1234.5}, {"12.5", "125", 125.0}};
+    for (const Case& c : cases) {
+        Timer.HourlyRate = 45.0;
+        std::string shown, kept;
+        Run(RunRateDialog, [&](HWND dialog) {
+            shown = ItemText(dialog, IDD_RATE);
+            SetDlgItemText(dialog, IDD_RATE, "");
+            automation::TypeText(GetDlgItem(dialog, IDD_RATE), c.typed);
+            kept = ItemText(dialog, IDD_RATE);
+            ClickItem(dialog, IDOK);
+        });
+        EXPECT_EQ(shown, "45,00");
+        EXPECT_EQ(kept, c.kept) << c.typed;
+        EXPECT_DOUBLE_EQ(Timer.HourlyRate, c.stored) << c.typed;
+    }
 
+    std::string addInShown;
     Timer.AddIn = 1.0;
     Run(RunAddInDialog, [&](HWND dialog) {
-        SetDlgItemText(dialog, IDD_ADDINAMOUNT, "2.25");
+        addInShown = ItemText(dialog, IDD_ADDINAMOUNT);
+        SetDlgItemText(dialog, IDD_ADDINAMOUNT, "");
+        automation::TypeText(GetDlgItem(dialog, IDD_ADDINAMOUNT), "-2,25");
         ClickItem(dialog, IDOK);
     });
-    EXPECT_DOUBLE_EQ(Timer.AddIn, 3.25);
+    EXPECT_EQ(addInShown, "0,00");
+    EXPECT_DOUBLE_EQ(Timer.AddIn, -1.25);
+}
+
+TEST_F(GermanDesktopTest, OpenThenOkChangesNoAmount) {
+    Timer.HourlyRate = 85.5;
+    Timer.InitialValue = 1234.5;
+    Run(RunRateDialog, [&](HWND dialog) { ClickItem(dialog, IDOK); });
+    EXPECT_DOUBLE_EQ(Timer.HourlyRate, 85.5);
+    EXPECT_DOUBLE_EQ(Timer.InitialValue, 1234.5);
 }
 
 TEST_F(GermanDesktopTest, TheLogSpeaksItsOwnLanguage) {

@@ -88,6 +88,31 @@ TEST_F(RateDialogTest, OkSetsTheTitleAndTheWindowCaptionEvenWhenEmpty) {
     EXPECT_EQ(Caption(MainWindow), "");
 }
 
+// A field whose text is the one it was shown with keeps the stored value with all its
+// decimals; any other text is converted.
+TEST_F(RateDialogTest, OkKeepsTheStoredValueOfAnUntouchedField) {
+    struct Case {
+        const char* rate;  // nullptr: left as shown
+        double storedRate;
+    };
+    const Case cases[] = {{nullptr, 150.125}, {"150.12", 150.125}, {"150.13", 150.13}, {"150.125", 150.125}, {"7", 7.0}};
+    for (const Case& c : cases) {
+        Timer.HourlyRate = 150.125;
+        Timer.InitialValue = 0.005;
+        Run(RunRateDialog, [&](HWND dialog) {
+            SetDlgItemText(dialog, IDD_TITLE, "Renamed");
+            if (c.rate) {
+                SetDlgItemText(dialog, IDD_RATE, "");
+                automation::TypeText(GetDlgItem(dialog, IDD_RATE), c.rate);
+            }
+            ClickItem(dialog, IDOK);
+        });
+        EXPECT_DOUBLE_EQ(Timer.HourlyRate, c.storedRate) << (c.rate ? c.rate : "untouched");
+        EXPECT_DOUBLE_EQ(Timer.InitialValue, 0.005) << "the initial value was not touched";
+        EXPECT_STREQ(Timer.Title, "Renamed");
+    }
+}
+
 // The amounts take no more than eight characters.
 TEST_F(RateDialogTest, TypedAmountsStopAtEightCharacters) {
     std::string rate, initial;

@@ -9,9 +9,7 @@ program=$1
 
 source "$(dirname "$0")/lib.sh"
 start_display
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+start_window_manager
 export XDG_CONFIG_HOME="$work/config"
 
 victim="$work/victim"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -31,13 +32,16 @@ std::string DefaultImage() {
 }
 
 // What a read of these bytes must leave in the record before it is applied: the file's
-// leading bytes, the defaults behind a short file, and each text ended at its last byte.
+// leading bytes, the defaults behind a short file, and a text without its NUL ended at
+// its last byte.
 std::string ExpectedImage(const std::string& file) {
     std::string image = DefaultImage();
     image.replace(0, std::min(file.size(), image.size()), file.substr(0, image.size()));
-    image[offsetof(TimerRecord, Title) + sizeof Timer.Title - 1] = '\0';
-    image[offsetof(TimerRecord, LogFileName) + sizeof Timer.LogFileName - 1] = '\0';
-    image[offsetof(TimerRecord, Task) + sizeof Timer.Task - 1] = '\0';
+    const std::pair<size_t, size_t> texts[] = {{offsetof(TimerRecord, Title), sizeof Timer.Title},
+                                               {offsetof(TimerRecord, LogFileName), sizeof Timer.LogFileName},
+                                               {offsetof(TimerRecord, Task), sizeof Timer.Task}};
+    for (const auto& [offset, size] : texts)
+        if (image.find('\0', offset) >= offset + size) image[offset + size - 1] = '\0';
     return image;
 }
 
@@ -176,10 +180,12 @@ void CheckFigures() {
     if (plain) Check(task == Timer.Task, "log task differs from the record");
 }
 
-// A save writes the record whole, under another name so the input stays as it was.
+// A save writes the record whole, saved as another name so the input stays as it was.
 void CheckSave(const std::string& input) {
     const std::string saved = ScratchFolder() + "/saved.KBX";
-    std::snprintf(CurrentPath, sizeof CurrentPath, "%s", saved.c_str());
+    automation::AnswerFileDialogs({saved});
+    Check(ChooseTimerFileToSaveAs(MainWindow), "Save As was not chosen");
+    automation::ClearFileDialogs();
     Check(SaveTimerFile(MainWindow), std::string("save failed: ") + GetFileErrorText());
     Check(ReadFileBytes(saved) == Image(Timer), "the saved file is not the record");
     std::snprintf(CurrentPath, sizeof CurrentPath, "%s", input.c_str());

@@ -138,6 +138,27 @@ TEST_F(WinExecTest, NothingStartedIsAFailureBelow32) {
     EXPECT_LT(WinExec(nullptr, SW_SHOWNORMAL), 32u);
 }
 
+// A viewer that fails at once (an opener with nothing to open the file with) has shown
+// nothing; one that keeps running, or ends well, has started.
+TEST_F(WinExecTest, AViewerThatFailsAtOnceIsNotStarted) {
+    struct Case {
+        const char* body;
+        bool started;
+    };
+    const Case cases[] = {{"exit 4", false}, {"kill -9 $$", false}, {"exit 0", true}, {"sleep 1; exit 1", true}};
+    for (const Case& c : cases) {
+        const std::string path = folder / "viewer";
+        folder.Write("viewer", std::string("#!/bin/sh\n") + c.body + "\n");
+        chmod(path.c_str(), 0755);
+        ScopedEnv editor("KBX_EDITOR", path);
+        const UINT result = WinExec("NOTEPAD KBX.LOG", SW_SHOWNORMAL);
+        if (c.started)
+            EXPECT_GE(result, 32u) << c.body;
+        else
+            EXPECT_LT(result, 32u) << c.body;
+    }
+}
+
 TEST_F(WinExecTest, NoProgramOnThePathIsFileNotFound) {
     ScopedEnv path("PATH", folder.path());
     unsetenv("KBX_CALCULATOR");

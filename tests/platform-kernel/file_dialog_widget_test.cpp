@@ -1,6 +1,8 @@
 // The real chooser, driven through its widgets.
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,38 @@ TEST_F(RealChooserTest, OkGoesThroughTheSameChecks) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->path, folder / "job.kbx");
     EXPECT_EQ(result->filter, 0u);
+}
+
+TEST_F(RealChooserTest, TheAcceptButtonReadsOk) {
+    std::vector<std::string> accept;
+    RunChooser(chooser, [&](QFileDialog* dialog) {
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            if (dialog->findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                accept.push_back(button->text().toStdString());
+        dialog->reject();
+    });
+    EXPECT_EQ(accept, std::vector<std::string>{"OK"});
+}
+
+// A name is the user's text, never markup: a link in it is shown as typed.
+TEST_F(RealChooserTest, RefusalShowsTheNameAsPlainText) {
+    const std::string name = "<a href=http:example.invalid>job</a >.kbx";
+    std::string shown;
+    Qt::TextFormat format = Qt::RichText;
+    RunChooser(chooser, [&](QFileDialog* dialog) {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+        static_cast<QDialog*>(dialog)->accept();
+        QMessageBox* box = nullptr;
+        WaitFor([&] { return (box = dialog->findChild<QMessageBox*>()) && box->isVisible(); });
+        if (box) {
+            format = box->textFormat();
+            shown = box->text().toStdString();
+            box->accept();
+        }
+        dialog->reject();
+    });
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_NE(shown.find(name), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -14,31 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform-kernel/file_size_limit.h"
 #include "platform-kernel/temp_folder.h"
 #include "win16.h"
 
 namespace {
-
-// Lets a test make the next writes fail as on a full disk: the process may write no
-// further than the limit, and gets EFBIG instead of being killed.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_;
-    sighandler_t previousHandler_;
-};
 
 // Runs check() as an ordinary user: in this process when it is not root's, else in a
 // child that has become nobody and owns the folder and what is in it. 1 or 0 for what

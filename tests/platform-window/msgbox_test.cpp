@@ -1,8 +1,10 @@
 // Message boxes and the modal loop.
 #include <QApplication>
+#include <QFontMetrics>
 
 #include "fixture.h"
 #include "qt/msgbox.h"
+#include "qt/widget_window.h"
 #include "qt/synthetic_input.h"
 #include "user/modal.h"
 
@@ -36,6 +38,21 @@ TEST_P(MessageBoxTest, ReturnsTheButtonPressed) {
     EXPECT_EQ(record.answer, c.expected);
     EXPECT_TRUE(IsWindowEnabled(w)) << "the owner is enabled again";
     EXPECT_EQ(automation::ActiveModal(), nullptr);
+}
+
+// A short text under a long caption: the box is wide enough for the caption.
+TEST(MessageBoxFrame, IsWideEnoughForItsCaption) {
+    const std::string caption = "Couldn't Open File as the caption of a box";
+    const HWND box = win16::qt::OpenMessageBox(nullptr, "x", caption, MB_OK);
+    ASSERT_NE(box, nullptr);
+    QWidget* widget = win16::qt::WidgetOf(box);
+    ASSERT_NE(widget, nullptr);
+    QFont bold = widget->font();
+    bold.setBold(true);
+    EXPECT_GT(widget->sizeHint().width(), QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption)));
+    win16::qt::AnswerMessageBoxLater(box, IDOK);
+    for (int i = 0; i < 50 && !win16::qt::MessageBoxAnswer(box); ++i) QApplication::processEvents();
+    EXPECT_EQ(win16::qt::MessageBoxAnswer(box), IDOK);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -86,10 +86,10 @@ check_file() {
 
 replaced=0
 for round in $(seq "$kills"); do
-    # A second name keeps the old file: its inode cannot be reused, and a save that
-    # wrote into the file instead of replacing it shows there.
-    rm -f "$work/held.KBX"
-    ln "$file" "$work/held.KBX"
+    # A descriptor keeps the old file: its inode cannot be reused, and a save that
+    # wrote into the file instead of replacing it shows there. (A second name would
+    # not do: a file with two links is written in place, so that it keeps both.)
+    exec 5<&- 5<"$file"
     cp "$file" "$work/before.KBX"
     before=$(stat -c %i "$file")
     "$program" "$file" >>"$work/out.log" 2>&1 &
@@ -108,7 +108,7 @@ for round in $(seq "$kills"); do
     wait "$timer" 2>/dev/null || true
     timer=""
     check_file
-    cmp -s "$work/held.KBX" "$work/before.KBX" || fail "a save wrote into the file instead of replacing it"
+    cmp -s "/proc/$$/fd/5" "$work/before.KBX" || fail "a save wrote into the file instead of replacing it"
     [ "$(stat -c %i "$file")" != "$before" ] && replaced=$((replaced + 1))
     leftovers=$(find "$work" -maxdepth 1 -name '.job.KBX.*')
     [ -z "$leftovers" ] || fail "a temporary file is left: $leftovers"

@@ -283,6 +283,9 @@ int Advise(const Target& target, const AdviseOptions& options) {
     advised.warm = options.warm;
     advised.every = options.every;
     advised.remaining = options.count;
+    // A warm link's notices carry no value to be stale: those that come while the start
+    // waits for its answer count too.
+    advised.ready = options.warm;
     UINT type = XTYP_ADVSTART | (options.warm ? XTYPF_NODATA : 0);
     if (!DdeClientTransaction(nullptr, 0, conv, advised.item, advised.format, type, kTimeout, nullptr)) {
         advised.conv = 0;

@@ -27,6 +27,8 @@ public:
     // Draws as DrawText does and returns the height of the text; font none: the default.
     virtual int Text(const std::string& text, const RECT& rect, UINT format, const FontSpec* font, COLORREF colour,
                      COLORREF background, bool opaque) = 0;
+    // The width and height DrawText's text would take, as DT_CALCRECT gives them.
+    virtual SIZE Extent(const std::string& text, UINT format, const FontSpec* font) = 0;
     virtual void Icon(int x, int y, HICON icon) = 0;
 };
 

@@ -83,6 +83,23 @@ UINT ExecFailure(int error) {
     }
 }
 
+// A program that fails within its first moments (a desktop opener that finds no
+// viewer for the file) has shown the user nothing: it counts as not started. One still
+// running after that, or that ended well, has started.
+constexpr int kEndedAtOnce = 3;
+constexpr int kFirstMomentsMs = 400;
+
+bool EndedAtOnceWithFailure(pid_t program) {
+    for (int waited = 0; waited < kFirstMomentsMs; waited += 10) {
+        int status = 0;
+        const pid_t ended = waitpid(program, &status, WNOHANG);
+        if (ended == program) return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        if (ended < 0 && errno != EINTR) return false;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
 // Starts the program detached: a short-lived child forks the real one and exits, so
 // the desktop program is nobody's zombie; a pipe that closes at exec tells whether
 // the exec worked.
@@ -109,7 +126,8 @@ UINT Start(const Program& program, const std::vector<std::string>& argv) {
             [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
             _exit(127);
         }
-        _exit(grandchild < 0 ? 1 : 0);
+        if (grandchild < 0) _exit(1);
+        _exit(EndedAtOnceWithFailure(grandchild) ? kEndedAtOnce : 0);
     }
     close(report[1]);
     if (child < 0) {
@@ -124,8 +142,9 @@ UINT Start(const Program& program, const std::vector<std::string>& argv) {
     while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
     }
     close(report[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return kOutOfResources;
     if (n == static_cast<ssize_t>(sizeof error)) return ExecFailure(error);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kEndedAtOnce) return kFileNotFound;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return kOutOfResources;
     started.push_back(argv);
     return kStarted;
 }

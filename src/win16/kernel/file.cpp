@@ -17,32 +17,14 @@
 #include <string>
 #include <utility>
 
+#include "kernel/descriptor.h"
+#include "kernel/file.h"
 #include "kernel/strings.h"
 #include "win16/kernel.h"
 
 namespace {
 
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    ~Descriptor() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
+using win16::Descriptor;
 
 struct OpenedFile {
     Descriptor fd;          // where reads and writes go
@@ -308,3 +290,14 @@ HFILE _lclose(HFILE handle) {
 }
 
 LPCSTR GetFileErrorText(void) { return lastError.c_str(); }
+
+namespace win16 {
+
+HFILE FileFailure(int error, const char* reason) { return Fail(error, reason); }
+
+HFILE TakeShareLock(int fd, UINT mode) {
+    const int error = TakeLock(fd, mode);
+    return error ? RefuseLock(error) : 0;
+}
+
+}  // namespace win16

@@ -63,7 +63,7 @@ public:
             for (const RECT& r : *clip) clip_ += RectOf(r);
             painter_.setClipRegion(clip_);
         } else {
-            clip_ = QRegion(image.rect());
+            clip_ = QRegion(Bounds());
         }
     }
     // A paint mostly draws the same text again (a tick changes a digit or two of its
@@ -103,7 +103,11 @@ public:
         painter_.save();
         if (!(format & DT_NOCLIP)) painter_.setClipRect(box, Qt::IntersectClip);
         painter_.setFont(f);
-        for (const Line& line : lines) {
+        for (Line line : lines) {
+            if ((format & DT_END_ELLIPSIS) && metrics.horizontalAdvance(line.text) > box.width()) {
+                line.text = metrics.elidedText(line.text, Qt::ElideRight, box.width());
+                line.underlined = -1;
+            }
             const int width = metrics.horizontalAdvance(line.text);
             int x = box.left();
             if (format & DT_RIGHT)
@@ -127,29 +131,54 @@ public:
         return height;
     }
 
+    SIZE Extent(const std::string& text, UINT format, const FontSpec* font) override {
+        const QFontMetrics metrics(RealizeFont(font));
+        const std::vector<Line> lines = SplitLines(FromAnsi(text), format);
+        int width = 0;
+        for (const Line& line : lines) width = std::max(width, metrics.horizontalAdvance(line.text));
+        return SIZE{width, metrics.height() * static_cast<int>(lines.size())};
+    }
+
     void Icon(int x, int y, HICON icon) override {
-        const QPixmap pixmap = IconOf(icon).pixmap(32, 32);
+        const QPixmap pixmap = IconOf(icon).pixmap(QSize(32, 32), image_.devicePixelRatio());
         Keep(QRect(x, y, 32, 32));
         painter_.drawPixmap(x, y, pixmap);
     }
 
 private:
     struct Kept {
-        QRect area;
+        QRect area;  // in the image's pixels
         QImage pixels;  // as they were before anything was drawn there
     };
 
+    // The image in the window's coordinates; its pixels may be denser.
+    QRect Bounds() const { return QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()); }
+    QRect Pixels(const QRect& area) const {
+        const qreal ratio = image_.devicePixelRatio();
+        return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect() &
+               image_.rect();
+    }
+    QRect Logical(const QRect& pixels) const {
+        const qreal ratio = image_.devicePixelRatio();
+        return QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio, pixels.height() / ratio)
+            .toAlignedRect();
+    }
+
     // Keeps the pixels of an area about to be drawn on, the first time it is.
     void Keep(const QRect& area) {
-        const QRegion fresh = (QRegion(area) & clip_ & image_.rect()) - keptArea_ - filled_;
-        for (const QRect& r : fresh) kept_.push_back(Kept{r, image_.copy(r)});
+        const QRegion fresh = (QRegion(area) & clip_ & Bounds()) - keptArea_ - filled_;
+        for (const QRect& r : fresh) kept_.push_back(Kept{Pixels(r), image_.copy(Pixels(r))});
         keptArea_ += fresh;
     }
 
-    // The bounds of the pixels that differ from the ones kept.
+    // The bounds of the pixels that differ from the ones kept, in the window's
+    // coordinates.
     QRect ChangedPart(const Kept& k) const {
+        if (!image_.rect().contains(k.area)) return Logical(k.area & image_.rect());  // resized meanwhile
+        return Logical(ChangedPixels(k));
+    }
+    QRect ChangedPixels(const Kept& k) const {
         const QRect& r = k.area;
-        if (!image_.rect().contains(r)) return r & image_.rect();  // the window was resized meanwhile
         int top = -1, bottom = -1, left = r.right() + 1, right = r.left() - 1;
         for (int y = 0; y < r.height(); ++y) {
             const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(r.top() + y)) + r.left();

@@ -1,11 +1,14 @@
 // The window of a dialog: a frame window whose messages the dialog manager handles.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "qt/frame_window.h"
 #include "qt/static_control.h"
+#include "qt/text.h"
 #include "user/button.h"
 #include "user/dialog.h"
 #include "user/dialog_layout.h"
@@ -13,6 +16,15 @@
 
 namespace win16 {
 namespace {
+
+// A narrow template would have its caption cut to a letter or two: the frame is made
+// as wide as the caption needs, the controls keep their places.
+int CaptionWidth(const QWidget& frame, const std::string& caption) {
+    constexpr int kTitleBarExtras = 160;  // the desktop's icon and buttons beside the text
+    QFont bold = frame.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(qt::FromAnsi(caption)) + kTitleBarExtras;
+}
 
 RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
@@ -24,7 +36,7 @@ public:
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (params.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         frame->setWindowFlags(flags);
-        frame->setFixedSize(std::max(params.width, 1), std::max(params.height, 1));
+        frame->setFixedSize(std::max({params.width, CaptionWidth(*frame, params.text), 1}), std::max(params.height, 1));
         frame->move(clientPosition_);
         frame->winId();
         if (QWidget* ownerWidget = qt::WidgetOf(owner); ownerWidget && ownerWidget->window()->windowHandle())

@@ -46,6 +46,9 @@ public:
         setOption(QFileDialog::HideNameFilterDetails);
         setFileMode(QFileDialog::AnyFile);
         setAcceptMode(QFileDialog::AcceptOpen);
+        // The chooser names a file for the program to open or to save under; "Open"
+        // would mislead on the Save As chooser.
+        setLabelText(QFileDialog::Accept, "OK");
         // The description is shown; the globs in the hidden brackets filter.
         for (const auto& [description, patterns] : chooser.filters)
             filters_ << QString::fromStdString(AnsiToUtf8(description)) + " (" + Globs(patterns) + ")";
@@ -73,6 +76,7 @@ public:
             // The dialog stays open under the message.
             auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                         QString::fromStdString(AnsiToUtf8(choice.refusal)), QMessageBox::Ok, this);
+            box->setTextFormat(Qt::PlainText);  // the name is the user's, never markup
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
             return;

@@ -61,11 +61,35 @@ protected:
         // Each invalid rectangle on its own: a tick's few lines are a small part of
         // their bounding box.
         QPainter p(this);
-        for (const QRect& r : e->region()) p.drawImage(r.topLeft(), owner->Image(), r);
+        const QImage& image = owner->Image();
+        const qreal ratio = image.devicePixelRatio();
+        for (const QRect& r : e->region())
+            p.drawImage(QRectF(r), image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     }
 };
 
 namespace {
+
+// Where a window whose title bar would be on no screen (a placement from a larger
+// desktop, or a damaged one) goes instead: into the nearest screen.
+QPoint OnSomeScreen(const QRect& outer) {
+    constexpr int kTitleBar = 24;
+    const QRect titleBar(outer.topLeft(), QSize(outer.width(), kTitleBar));
+    const QScreen* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.intersects(titleBar)) return outer.topLeft();
+        const qint64 dx = std::max({0, area.left() - titleBar.right(), titleBar.left() - area.right()});
+        const qint64 dy = std::max({0, area.top() - titleBar.bottom(), titleBar.top() - area.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) nearest = screen, nearestDistance = distance;
+    }
+    if (!nearest) return outer.topLeft();
+    const QRect area = nearest->availableGeometry();
+    return QPoint(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                  std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+}
 
 QColor BrushColour(HBRUSH brush) {
     const COLORREF c = BrushColor(brush);
@@ -136,7 +160,17 @@ void FrameWindow::Show(int cmdShow) {
             state = Qt::WindowNoState;
             break;
     }
+    if (!minimumOuter_.isValid()) {
+        MINMAXINFO info{};
+        Call(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        if (!frame_) return;
+        minimumOuter_ = QSize(std::max(info.ptMinTrackSize.x, 0), std::max(info.ptMinTrackSize.y, 0));
+    }
+    ApplyMinimumSize();
     const bool wasHidden = frame_->isHidden();
+    // A window first shown minimized or maximized has not been where the program
+    // placed it: the desktop would restore it elsewhere.
+    if (wasHidden && (state & (Qt::WindowMinimized | Qt::WindowMaximized)) && placed_.isValid()) restoreTo_ = placed_;
     frame_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     frame_->setWindowState(state);
     lastState_ = frame_->windowState();
@@ -166,7 +200,14 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     width = std::min(width, desktop.width() + (outer.width() - inner.width()));
     height = std::min(height, desktop.height() + (outer.height() - inner.height()));
+    const QPoint onScreen = OnSomeScreen(QRect(x, y, width, height));
+    x = onScreen.x();
+    y = onScreen.y();
+    placed_ = QRect(x, y, width, height);
     frame_->move(x, y);
+    // The program may place the window smaller than the user may drag it.
+    movedBelow_ = QSize(width, height);
+    ApplyMinimumSize();
     frame_->resize(std::max(width - (outer.width() - inner.width()), 1),
                    std::max(height - (outer.height() - inner.height()), 1));
     // Before the desktop has framed the window its frame is not known: the outer size
@@ -278,8 +319,22 @@ void FrameWindow::Detach() {
     WidgetWindow::Detach();
 }
 
+// The toolkit limits the inner size; the program's limit is the outer one, so it is
+// made good again once the frame is known.
+void FrameWindow::ApplyMinimumSize() {
+    if (!frame_ || !minimumOuter_.isValid() || minimumOuter_.isNull()) return;  // no limit of the program's
+    const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+    QSize least = minimumOuter_;
+    if (movedBelow_.isValid()) least = least.boundedTo(movedBelow_);
+    const QSize wanted = (least - (outer.size() - inner.size())).expandedTo(QSize(0, 0));
+    if (frame_->minimumSize() != wanted) frame_->setMinimumSize(wanted);
+}
+
+// Only in the normal state: resizing a minimized or maximized window would undo its
+// state, so the size waits until the window is restored.
 void FrameWindow::ApplyOuterSize() {
     if (!frame_ || !outerSize_.isValid() || !frame_->isVisible()) return;
+    if (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
     if (outer == inner) return;
     const QSize wanted = outerSize_ - (outer.size() - inner.size());
@@ -299,11 +354,15 @@ void FrameWindow::Layout() {
     }
     client_->setGeometry(0, barHeight, width, std::max(height - barHeight, 0));
     const QSize size = client_->size();
-    if (image_.size() != size.expandedTo(QSize(1, 1))) {
+    // The image has the screen's own pixels, so that text is drawn sharp on a dense one.
+    const qreal ratio = client_->devicePixelRatioF();
+    const QSize pixels = (QSizeF(size.expandedTo(QSize(1, 1))) * ratio).toSize().expandedTo(QSize(1, 1));
+    if (image_.size() != pixels || image_.devicePixelRatio() != ratio) {
         // The pixels already drawn stay; what the new size uncovers is to be painted.
-        QImage grown(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QImage grown(pixels, QImage::Format_RGB32);
+        grown.setDevicePixelRatio(ratio);
         grown.fill(Class() && Class()->background ? BrushColour(Class()->background) : QColor(Qt::white));
-        const QSize old = image_.size();
+        const QSize old = image_.isNull() ? QSize() : image_.deviceIndependentSize().toSize();
         if (!image_.isNull()) {
             QPainter p(&grown);
             p.drawImage(0, 0, image_);
@@ -324,6 +383,18 @@ void FrameWindow::StateChanged() {
     const Qt::WindowStates state = frame_->windowState();
     const bool resizes = ((state ^ lastState_) & Qt::WindowMaximized) != 0;
     lastState_ = state;
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)) && restoreTo_.isValid()) {
+        // Once the desktop has framed the restored window again: a maximized one has
+        // no borders.
+        QTimer::singleShot(100, Context(), [this] {
+            if (!frame_ || (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+            const QRect normal = std::exchange(restoreTo_, QRect());
+            if (!normal.isValid()) return;
+            ProgramCall call;
+            Move(normal.x(), normal.y(), normal.width(), normal.height(), true);
+        });
+    }
+    ApplyOuterSize();
     if (!resizes) {
         SendSize(false);
         return;
@@ -340,6 +411,7 @@ void FrameWindow::StateChanged() {
 
 void FrameWindow::Moved() {
     ApplyOuterSize();
+    ApplyMinimumSize();
     if (!Paint().sizeSent || !client_) return;
     const POINT o = ClientOrigin();
     if (o.x == lastMove_.x && o.y == lastMove_.y) return;

@@ -51,6 +51,7 @@ public:
 private:
     void SendSize(bool always);
     void ApplyOuterSize();
+    void ApplyMinimumSize();
 
     FrameWidget* frame_ = nullptr;
     ClientArea* client_ = nullptr;
@@ -64,6 +65,10 @@ private:
     POINT lastMove_{-1, -1};
     Qt::WindowStates lastState_;
     QSize outerSize_;                // asked before the frame was known
+    QSize minimumOuter_;             // the program's smallest size for the user's drag
+    QSize movedBelow_;               // a move of the program's smaller than that
+    QRect placed_;                   // the program's last placement
+    QRect restoreTo_;                // shown minimized or maximized: where restoring puts it
     bool awaitingGeometry_ = false;  // maximized or restored: the new size is on its way
 };
 

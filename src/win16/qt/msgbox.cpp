@@ -1,5 +1,7 @@
 #include "qt/msgbox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "qt/text.h"
+#include "qt/title.h"
 #include "qt/widget_window.h"
 
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -117,11 +120,27 @@ public:
 
 protected:
     void ShowText(const QString& text) override {
-        if (box_) box_->setWindowTitle(text);
+        if (!box_) return;
+        ShowTitle(box_, text);
+        // The caption is shown whole: the box is as wide as its title bar needs, with
+        // the desktop's icon and buttons beside the text.
+        constexpr int kTitleBarExtras = 140;
+        QFont bold = box_->font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(text) + kTitleBarExtras;
+        if (auto* grid = qobject_cast<QGridLayout*>(box_->layout())) {
+            if (!captionRoom_) {
+                captionRoom_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                grid->addItem(captionRoom_, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+            captionRoom_->changeSize(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            grid->invalidate();
+        }
     }
 
 private:
     QPointer<QMessageBox> box_;
+    QSpacerItem* captionRoom_ = nullptr;  // owned by the box's layout
     std::vector<std::pair<int, QPushButton*>> buttons_;
     int escape_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "qt/widget_window.h"
 
+
 #include <QApplication>
 #include <QKeyEvent>
 
 #include "qt/application.h"
 #include "qt/input.h"
 #include "qt/text.h"
+#include "qt/title.h"
 #include "user/message.h"
 
 namespace win16::qt {
@@ -41,7 +43,11 @@ void WidgetWindow::Attach(std::unique_ptr<QWidget> widget, bool takeInput) {
 void WidgetWindow::TakeInputOf(QWidget* widget) { RegisterInputWidget(widget, this); }
 
 void WidgetWindow::ShowText(const QString& text) {
-    if (widget_) widget_->setWindowTitle(text);
+    if (!widget_) return;
+    if (widget_->isWindow())
+        ShowTitle(widget_, text);
+    else
+        widget_->setWindowTitle(text);
 }
 
 void WidgetWindow::SetText(const std::string& text) {

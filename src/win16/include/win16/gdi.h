@@ -30,7 +30,9 @@
 #define DT_WORDBREAK 0x0010
 #define DT_SINGLELINE 0x0020
 #define DT_NOCLIP 0x0100
+#define DT_CALCRECT 0x0400  // draws nothing: sets the rectangle's right and bottom to the text's extent
 #define DT_NOPREFIX 0x0800
+#define DT_END_ELLIPSIS 0x8000  // a line wider than the rectangle ends in "…" at its edge
 
 #define OPAQUE 2
 #define TRANSPARENT 1

@@ -41,6 +41,28 @@ HFILE _lclose(HFILE file);
 // HFILE_ERROR, keeping the old file whole, when any write or the replacing failed.
 LPCSTR GetFileErrorText(void);
 
+// A file bound to the one its path named when it was bound (a symbolic link resolved
+// then, once), or to that path's absence. Its folder stays open and every later read
+// and write goes by name relative to it, so a write never goes through a name that has
+// come to mean something else: another file, a symbolic link, something not a file.
+typedef struct Win16BoundFile* HBOUNDFILE;
+
+// NULL, with errno and GetFileErrorText, when the folder cannot be opened.
+HBOUNDFILE BindFile(LPCSTR path);
+void UnbindFile(HBOUNDFILE file);
+
+// Reads up to count bytes of the bound regular file into buffer, without ever waiting
+// on a pipe or a device; *read gets the count read. The share mode is OpenFile's. Returns the file's length, or
+// HFILE_ERROR with errno (ENOENT: there was no file when it was bound).
+LONG ReadBoundFile(HBOUNDFILE file, LPVOID buffer, UINT count, UINT* read, UINT shareMode);
+
+// Makes the bound file hold these count bytes, keeping its owner, group, mode and
+// links: it is replaced whole (a new file renamed over it) where that keeps them all,
+// written in place where it cannot. A bound absence is created, never over a file that
+// has taken the name meanwhile. FALSE, with GetFileErrorText, when nothing or not all
+// was written or the name is no longer the bound file's.
+BOOL WriteBoundFile(HBOUNDFILE file, const void* buffer, UINT count, UINT shareMode);
+
 // Starting programs. "CALC.EXE" starts the desktop's calculator and "NOTEPAD <path>"
 // its text editor; the path reaches it as one argument, never through a shell.
 UINT WinExec(LPCSTR commandLine, UINT cmdShow);
@@ -65,6 +87,11 @@ LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 LPSTR lstrcat(LPSTR dst, LPCSTR src);
 int lstrcmpi(LPCSTR a, LPCSTR b);
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
+
+// The desktop's settings. Section "intl" gives the user's number format: "sDecimal",
+// the decimal separator, and "sThousand", the grouping mark. A key with no value gives
+// the default text. Returns the length copied.
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, int size);
 
 // The calendar clock: whole seconds since the epoch. The program reads the clock only
 // here; tests set it through the automation interface.

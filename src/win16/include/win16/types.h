@@ -59,6 +59,11 @@ typedef struct tagRECT {
     int bottom;
 } RECT, *LPRECT;
 
+typedef struct tagSIZE {
+    int cx;
+    int cy;
+} SIZE;
+
 inline WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 inline WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 inline LONG MAKELONG(WORD low, WORD high) {

@@ -23,6 +23,7 @@
 #define WM_ERASEBKGND 0x0014
 #define WM_ENDSESSION 0x0016
 #define WM_SHOWWINDOW 0x0018
+#define WM_GETMINMAXINFO 0x0024
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -258,6 +259,17 @@ typedef struct tagMSG {
 } MSG, *LPMSG;
 
 // What WM_CREATE carries in lParam.
+// What WM_GETMINMAXINFO asks in lParam: the smallest outer size the user can give the
+// window by dragging its frame (0: no limit of the program's). The program's own moves
+// are not limited.
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO;
+
 typedef struct tagCREATESTRUCT {
     LPVOID lpCreateParams;
     HINSTANCE hInstance;
