@@ -116,14 +116,19 @@ class Session:
         self.work = tempfile.mkdtemp()
         self.children = []
         self.names = []  # bus names held, released when dropped
-        read, write = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                   pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        display = os.read(read, 64).decode().strip()
-        os.close(read)
-        if not display:
-            fail("Xvfb did not start")
+        # Xvfb picks a free display and writes its number, into a file: a pipe the
+        # reader has closed could fail its write, which it takes as fatal.
+        xvfb_log = open(os.path.join(self.work, "xvfb.log"), "w")
+        with open(os.path.join(self.work, "display"), "w") as number:
+            self.spawn(["Xvfb", "-displayfd", str(number.fileno()), "-screen", "0", "1024x768x24", "-nolisten",
+                        "tcp"], pass_fds=(number.fileno(),), stderr=xvfb_log)
+
+        def display_number():
+            with open(os.path.join(self.work, "display")) as f:
+                text = f.read()
+            return text.endswith("\n") and text.strip()
+
+        display = wait_for("Xvfb", display_number, 60)
         os.environ["DISPLAY"] = ":" + display
         os.environ["QT_QPA_PLATFORM"] = "xcb"
         os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
@@ -134,12 +139,13 @@ class Session:
                          stderr=subprocess.DEVNULL)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
         wm_log = open(os.path.join(self.work, "openbox.log"), "w")
-        wm = self.spawn(["openbox"], stdout=wm_log, stderr=wm_log)
+        wm = self.spawn(["openbox", "--sm-disable"], stdout=wm_log, stderr=wm_log)
         self.bus = dbus.SessionBus()
 
         def wm_ready():
             if wm.poll() is not None:
-                fail(f"openbox ended with {wm.returncode}: " + open(wm_log.name).read())
+                fail(f"openbox ended with {wm.returncode} on {os.environ['DISPLAY']}: " + open(wm_log.name).read()
+                     + "Xvfb: " + open(xvfb_log.name).read())
             return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                  capture_output=True, text=True).stdout
 
