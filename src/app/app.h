@@ -77,6 +77,14 @@ BOOL HandOverToOtherCopy(LPCSTR path);
 BOOL MakeFullPath(LPSTR path);
 BOOL IsBringForward(const MSG* msg);
 
+// The icon in the desktop's panel (tray.cpp). Its clicks come as WM_TRAYICON.
+#define WM_TRAYICON (WM_USER + 100)
+void AddTrayIcon(HWND hwnd);
+void UpdateTrayIcon(HWND hwnd);
+void DeleteTrayIcon(HWND hwnd);
+void ShowMainWindow(HWND hwnd);
+void OnTrayIcon(HWND hwnd, LPARAM event);
+
 // The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
 // untitled one, before the window closes or takes another file; TRUE when it may. A
 // failed save is reported with the question whether to go on all the same.

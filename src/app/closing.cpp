@@ -68,6 +68,7 @@ LRESULT OnQueryEndSession(HWND hwnd) { return SaveBeforeLeaving(hwnd, CLOSE_ANYW
 void OnDestroy(HWND hwnd) {
     KeepClaim(NULL);  // another copy may take the file now
     DeleteFonts();
+    DeleteTrayIcon(hwnd);
     ShutdownDde();
     if (HelpUsed) WinHelp(hwnd, "KBX.HLP", HELP_QUIT, 0);
     PostQuitMessage(0);

@@ -28,6 +28,7 @@ static void StartCommand(HWND hwnd) {
     EnableWindow(StopButton, TRUE);
     EnableWindow(StartButton, FALSE);
     InvalidateRect(hwnd, NULL, FALSE);
+    UpdateTrayIcon(hwnd);
     LogEvent("Start");
     SendMessage(hwnd, WM_COMMAND, IDM_SAVE, 0);
 }
@@ -40,6 +41,7 @@ static void StopCommand(HWND hwnd) {
     InvalidateFigures(hwnd);
     EnableWindow(StopButton, FALSE);
     EnableWindow(StartButton, TRUE);
+    UpdateTrayIcon(hwnd);
     LogEvent("Stop");
     SendMessage(hwnd, WM_COMMAND, IDM_SAVE, 0);
 }
@@ -239,6 +241,9 @@ LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
             break;
         case IDM_EXIT:
             SendMessage(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case IDM_SHOW:
+            ShowMainWindow(hwnd);
             break;
         case IDM_OPEN:
             return OpenCommand(hwnd);

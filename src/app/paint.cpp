@@ -10,6 +10,7 @@ static void DrawFigure(HDC hdc, int line, LPCSTR text, RECT* rect) {
 }
 
 void OnPaint(HWND hwnd) {
+    UpdateTrayIcon(hwnd);        // the panel's tip follows what the window shows
     if (IsIconic(hwnd)) return;  // the class icon stands for the window
 
     PAINTSTRUCT ps;
@@ -60,4 +61,5 @@ void InvalidateFigures(HWND hwnd) {
 void OnTick(HWND hwnd) {
     InvalidateFigures(hwnd);
     AdviseTimerItems();
+    UpdateTrayIcon(hwnd);  // also while the window is minimized and paints nothing
 }

@@ -55,6 +55,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_QUERYENDSESSION:
             return OnQueryEndSession(hwnd);
+        case WM_TRAYICON:
+            OnTrayIcon(hwnd, lParam);
+            return 0;
         case WM_DESTROY:
             OnDestroy(hwnd);
             return 0;

@@ -60,6 +60,7 @@ BOOL StartProgram(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cm
     } else {
         ShowWindow(MainWindow, cmdShow);
     }
+    AddTrayIcon(MainWindow);
     LoadAppNameAndVersion();
     UpdateWindow(MainWindow);
     Accelerators = LoadAccelerators(instance, "KBXACC");

@@ -30,6 +30,9 @@
 #define IDM_HELPSEARCH 3001
 #define IDM_HELPONHELP 3002
 
+// The panel icon's menu: Show brings the window to the front.
+#define IDM_SHOW 2060
+
 // String table.
 #define IDS_RESETCAPTION 117
 #define IDS_RESETPROMPT 119

@@ -179,9 +179,18 @@ const IconImage KbxIconImages[] = {
     {KbxIcon32, KbxIcon32Size},   {KbxIcon24, KbxIcon24Size},   {KbxIcon16, KbxIcon16Size},
 };
 
-// The About box finds the icon by the executable's name, which is kobaltix here.
+const IconImage KbxRunningIconImages[] = {
+    {KbxRunningIcon256, KbxRunningIcon256Size}, {KbxRunningIcon128, KbxRunningIcon128Size},
+    {KbxRunningIcon64, KbxRunningIcon64Size},   {KbxRunningIcon48, KbxRunningIcon48Size},
+    {KbxRunningIcon32, KbxRunningIcon32Size},   {KbxRunningIcon24, KbxRunningIcon24Size},
+    {KbxRunningIcon16, KbxRunningIcon16Size},
+};
+
+// The About box finds the icon by the executable's name, which is kobaltix here. The
+// panel shows KBXRUN while the timer runs.
 const IconResource Icons[] = {{"KBX", KbxIconImages, COUNT(KbxIconImages)},
-                              {"KOBALTIX", KbxIconImages, COUNT(KbxIconImages)}};
+                              {"KOBALTIX", KbxIconImages, COUNT(KbxIconImages)},
+                              {"KBXRUN", KbxRunningIconImages, COUNT(KbxRunningIconImages)}};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "win16/commdlg.h"
 #include "win16/ddeml.h"
 #include "win16/resource.h"
+#include "win16/notifyicon.h"
 
 // The program's entry point, which the platform's start-up calls with the command line
 // (the arguments joined by single blanks) and the requested show command.

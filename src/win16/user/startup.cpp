@@ -6,6 +6,7 @@
 
 #include "kernel/module.h"
 #include "qt/application.h"
+#include "qt/notify_icon.h"
 #include "qt/session.h"
 #include "win16.h"
 
@@ -31,6 +32,7 @@ int RunWinMain(int argc, char** argv, int first) {
     }
     win16::qt::EnsureApplication();
     win16::qt::WatchSessionEnd();
+    win16::qt::InstallNotifyIcons();
     std::string commandLine;
     for (int i = first; i < argc; ++i) {
         if (i > first) commandLine += ' ';

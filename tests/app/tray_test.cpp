@@ -1,0 +1,111 @@
+// The panel icon as the program fills it, through a recording peer: the icon and the
+// menu follow the state, the tip the title and the figures, and the icon's events are
+// the window's own commands.
+#include "app_fixture.h"
+#include "driver/notify_icon.h"
+#include "res/embedded.h"
+
+namespace {
+
+using win16::driver::NotifyIconEvents;
+using win16::driver::NotifyMenuEntry;
+
+struct Panel {
+    int alive = 0;
+    const unsigned char* largest = nullptr;  // the first drawing handed over
+    std::string tip;
+    std::vector<NotifyMenuEntry> menu;
+    NotifyIconEvents* events = nullptr;
+} panel;
+
+class RecordingPeer final : public win16::driver::NotifyIconPeer {
+public:
+    explicit RecordingPeer(NotifyIconEvents& events) {
+        panel.events = &events;
+        ++panel.alive;
+    }
+    ~RecordingPeer() override { --panel.alive; }
+    void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) override {
+        panel.largest = pngs.empty() ? nullptr : pngs[0].data();
+    }
+    void SetTip(const std::string& utf8) override { panel.tip = utf8; }
+    void SetMenu(const std::vector<NotifyMenuEntry>& entries) override { panel.menu = entries; }
+    void Show() override {}
+};
+
+class Tray : public TimerApp {
+protected:
+    void SetUp() override {
+        TimerApp::SetUp();
+        panel = Panel{};
+        win16::driver::InstallNotifyIconFactory(
+            [](NotifyIconEvents& events) -> std::unique_ptr<win16::driver::NotifyIconPeer> {
+                return std::make_unique<RecordingPeer>(events);
+            });
+    }
+    void TearDown() override {
+        TimerApp::TearDown();
+        win16::driver::InstallNotifyIconFactory(nullptr);
+    }
+    // A stopped timer at 36.00 an hour with this title, one tick a second.
+    void StartTitled(const char* title) {
+        TimerRecord record = DefaultRecord();
+        record.HourlyRate = 36.0;
+        std::snprintf(record.Title, sizeof record.Title, "%s", title);
+        file = Path("job.KBX");
+        WriteBytes(file, Image(record));
+        Start(file);
+    }
+    std::string file;
+};
+
+TEST_F(Tray, IconMenuAndTipFollowStartAndStop) {
+    StartTitled("Design");
+    ASSERT_EQ(panel.alive, 1);
+    EXPECT_EQ(panel.tip, "Design\n00:00:00  $0.00");
+    EXPECT_EQ(panel.largest, KbxIcon256);
+    std::vector<std::string> labels;
+    for (const NotifyMenuEntry& e : panel.menu) labels.push_back(e.separator ? "-" : e.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"&Start", "&Copy", "S&how", "-", "E&xit"}));
+
+    Command(IDC_START);
+    EXPECT_EQ(panel.largest, KbxRunningIcon256);
+    EXPECT_EQ(panel.menu[0].text, "S&top");
+    automation::AdvanceClock(100);
+    SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);  // one tick, the window minimized or not
+    EXPECT_EQ(panel.tip, "Design\n00:01:40  $1.00");
+
+    Command(IDC_STOP);
+    EXPECT_EQ(panel.largest, KbxIcon256);
+    EXPECT_EQ(panel.menu[0].text, "&Start");
+    EXPECT_EQ(panel.tip, "Design\n00:01:40  $1.00");
+}
+
+TEST_F(Tray, UntitledTimerIsNamedByTheProgram) {
+    Start("");
+    EXPECT_EQ(panel.tip, "Kobaltix\n00:00:00  $0.00");
+}
+
+TEST_F(Tray, MenuChoicesAreTheWindowsCommandsAndExitRemovesTheIcon) {
+    StartTitled("Design");
+    panel.events->Chosen(IDM_STARTSTOP);
+    Pump();
+    EXPECT_EQ(RecordIn(file).Running, 1);  // saved, as the toggle key saves
+    panel.events->Chosen(IDM_STARTSTOP);
+    Pump();
+    EXPECT_EQ(RecordIn(file).Running, 0);
+
+    ShowWindow(MainWindow, SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(MainWindow));
+    panel.events->Clicked();
+    Pump();
+    EXPECT_FALSE(IsIconic(MainWindow));
+
+    panel.events->Chosen(IDM_EXIT);
+    Pump();
+    EXPECT_TRUE(Quit());
+    EXPECT_EQ(panel.alive, 0);
+}
+
+}  // namespace

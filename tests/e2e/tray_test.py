@@ -1,0 +1,396 @@
+#!/usr/bin/python3
+"""The timer's icon in the desktop's panel, on a real X server with a window manager and
+a private session bus. A test host registers as the StatusNotifierWatcher and reads the
+item as a panel does: the item appears with the program, its tip follows the figures,
+its icon changes with Start and Stop, Activate brings the window back, its menu's
+commands reach the file and the log, and the item goes when the program ends. With no
+host on the bus the program runs as before."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+PROGRAM = sys.argv[1]
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+MENU = "com.canonical.dbusmenu"
+RECORD = struct.Struct("<iddiidiiiiiiiiii80s300s200s")
+
+
+def fail(text):
+    print("FAIL: " + text, file=sys.stderr)
+    sys.exit(1)
+
+
+class Watcher(dbus.service.Object):
+    """The part of a panel that items register with."""
+
+    def __init__(self, bus):
+        super().__init__(bus, "/StatusNotifierWatcher")
+        self.items = []  # (bus name, object path)
+
+    @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        item = (sender, service) if service.startswith("/") else (service, "/StatusNotifierItem")
+        self.items.append(item)
+        self.StatusNotifierItemRegistered(item[0] + item[1])
+
+    @dbus.service.method(WATCHER, in_signature="s")
+    def RegisterStatusNotifierHost(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+    def properties(self):
+        return {
+            "RegisteredStatusNotifierItems": dbus.Array([n + p for n, p in self.items], signature="s"),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "ProtocolVersion": dbus.Int32(0),
+        }
+
+    # The toolkit reads the properties through an interface it builds from this.
+    @dbus.service.method(dbus.INTROSPECTABLE_IFACE, out_signature="s")
+    def Introspect(self):
+        return f"""<node><interface name="{WATCHER}">
+  <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+  <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+  <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+  <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+  <property name="ProtocolVersion" type="i" access="read"/>
+</interface>
+<interface name="{dbus.PROPERTIES_IFACE}">
+  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
+  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{{sv}}" direction="out"/></method>
+</interface></node>"""
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.properties()[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return self.properties()
+
+
+def pump(seconds):
+    """Lets the bus deliver for that long."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+def wait_for(what, check, seconds=20):
+    """Waits for check() to give something true and returns it; fails after the deadline,
+    which only bounds a failing run."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        pump(0.05)
+        try:
+            result = check()
+        except dbus.DBusException:
+            result = None
+        if result:
+            return result
+    fail("timed out waiting for " + what)
+
+
+class Session:
+    """A display with a window manager, a bus of its own and a work folder."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp()
+        self.children = []
+        self.names = []  # bus names held, released when dropped
+        # Xvfb picks a free display and writes its number, into a file: a pipe the
+        # reader has closed could fail its write, which it takes as fatal.
+        xvfb_log = open(os.path.join(self.work, "xvfb.log"), "w")
+        with open(os.path.join(self.work, "display"), "w") as number:
+            self.spawn(["Xvfb", "-displayfd", str(number.fileno()), "-screen", "0", "1024x768x24", "-nolisten",
+                        "tcp"], pass_fds=(number.fileno(),), stderr=xvfb_log)
+
+        def display_number():
+            with open(os.path.join(self.work, "display")) as f:
+                text = f.read()
+            return text.endswith("\n") and text.strip()
+
+        display = wait_for("Xvfb", display_number, 60)
+        os.environ["DISPLAY"] = ":" + display
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
+        os.environ["XDG_RUNTIME_DIR"] = os.path.join(self.work, "runtime")
+        os.mkdir(os.environ["XDG_RUNTIME_DIR"], 0o700)
+        os.environ.pop("QT_QPA_PLATFORMTHEME", None)
+        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        wm_log = open(os.path.join(self.work, "openbox.log"), "w")
+        wm = self.spawn(["openbox", "--sm-disable"], stdout=wm_log, stderr=wm_log)
+        self.bus = dbus.SessionBus()
+
+        def wm_ready():
+            if wm.poll() is not None:
+                fail(f"openbox ended with {wm.returncode} on {os.environ['DISPLAY']}: " + open(wm_log.name).read()
+                     + "Xvfb: " + open(xvfb_log.name).read())
+            return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                 capture_output=True, text=True).stdout
+
+        wait_for("the window manager", wm_ready, 60)
+
+    def spawn(self, command, **options):
+        child = subprocess.Popen(command, **options)
+        self.children.append(child)
+        return child
+
+    def close(self):
+        self.names.clear()
+        for child in reversed(self.children):
+            if child.poll() is None:
+                child.terminate()
+                child.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def write_timer(path, title, log):
+    """A stopped timer at one tick a second, logging to a log the user trusts."""
+    record = RECORD.pack(100, 36.0, 0.0, 0, 0, 0.0, 0, 100, 100, 300, 200, 1, 1, 0, 0, 32, title.encode(),
+                         log.encode(), b"Panel task")
+    with open(path, "wb") as f:
+        f.write(record)
+    trusted = os.path.join(os.environ["XDG_CONFIG_HOME"], "kobaltix")
+    os.makedirs(trusted, mode=0o700, exist_ok=True)
+    with open(os.path.join(trusted, "trusted-logs"), "w") as f:
+        f.write(log + "\n")
+    os.chmod(os.path.join(trusted, "trusted-logs"), 0o600)
+
+
+def running(path):
+    with open(path, "rb") as f:
+        return RECORD.unpack(f.read())[6] == 1
+
+
+def log_events(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        return [line.split(b"\t")[0].decode() for line in f.read().splitlines()]
+
+
+def tip_seconds(tip):
+    """The elapsed seconds in the tip's second line."""
+    h, m, s = tip.split("\n")[1].split()[0].split(":")
+    return int(h) * 3600 + int(m) * 60 + int(s)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+
+
+def window_of(pid):
+    return wait_for("the timer's window", lambda: xdotool("search", "--onlyvisible", "--pid", str(pid)))[0]
+
+
+def window_state(window):
+    return subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+
+
+def active_window():
+    return xdotool("getactivewindow")[0]
+
+
+class Item:
+    """The item as the host reads it."""
+
+    def __init__(self, bus, name, path):
+        self.proxy = bus.get_object(name, path, introspect=False)
+        self.name = name
+
+    def get(self, prop):
+        return self.proxy.Get(ITEM, prop, dbus_interface=dbus.PROPERTIES_IFACE)
+
+    def tip(self):
+        """The tip's text: title and description of the ToolTip structure."""
+        _, _, title, text = self.get("ToolTip")
+        return str(title) + "\n" + str(text)
+
+    def picture(self):
+        return bytes(max(self.get("IconPixmap"), key=lambda p: p[0])[2]) + str(self.get("IconName")).encode()
+
+    def choose(self, label):
+        """Clicks the menu item with that label, as a panel's menu does."""
+        menu = self.proxy.bus_name, str(self.get("Menu"))
+        proxy = self.proxy._bus.get_object(menu[0], menu[1], introspect=False)
+        proxy.AboutToShow(0, dbus_interface=MENU)
+        _, layout = proxy.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
+        labels = {}
+        for child in layout[2]:
+            child_id, props, _ = child
+            labels[str(props.get("label", "")).replace("_", "")] = (child_id, props.get("enabled", True))
+        if label not in labels:
+            fail(f"the menu has no {label}: {sorted(labels)}")
+        proxy.Event(labels[label][0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0), dbus_interface=MENU)
+        return sorted(labels)
+
+
+def test_panel(session):
+    watcher = Watcher(session.bus)
+    session.names.append(dbus.service.BusName(WATCHER, session.bus))
+    timer_file = os.path.join(session.work, "panel.KBX")
+    log = os.path.join(session.work, "panel.log")
+    write_timer(timer_file, "Panel job", log)
+    program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL)
+    window = window_of(program.pid)
+
+    name, path = wait_for("the item to register", lambda: watcher.items and watcher.items[-1])
+    owner = name if name.startswith(":") else session.bus.get_name_owner(name)
+    pid = session.bus.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetConnectionUnixProcessID", "s", (owner,))
+    if pid != program.pid:
+        fail(f"the item is served by process {pid}, not the timer {program.pid}")
+    item = Item(session.bus, name, path)
+
+    # Stopped: the title and the figures, the stopped icon, Start offered.
+    stopped_tip = wait_for("the stopped tip", lambda: "Panel job" in item.tip() and item.tip())
+    if "00:00:00" not in stopped_tip or "$0.00" not in stopped_tip:
+        fail("the stopped tip does not show the figures: " + repr(stopped_tip))
+    stopped_picture = item.picture()
+
+    # Start from the menu: the same command as the toggle key, so the file and the log.
+    labels = item.choose("Start")
+    for wanted in ("Copy", "Show", "Exit"):
+        if wanted not in labels:
+            fail(f"the menu lacks {wanted}: {labels}")
+    wait_for("the file to hold the start", lambda: running(timer_file))
+    wait_for("the log's Start", lambda: log_events(log) == ["Start"])
+    wait_for("the running icon", lambda: item.picture() != stopped_picture)
+    # The tip follows the ticks: the elapsed time moves on, the total with it (a cent a
+    # second at 36.00 an hour). A tick late on a busy machine may skip a second.
+    first = wait_for("the tip to count", lambda: tip_seconds(item.tip()))
+    later = wait_for("the tip to count on", lambda: tip_seconds(item.tip()) > first and item.tip())
+    seconds = tip_seconds(later)
+    if later != f"Panel job\n{seconds // 3600:02}:{seconds // 60 % 60:02}:{seconds % 60:02}  ${seconds / 100:.2f}\n":
+        fail("the running tip does not show the title and the figures: " + repr(later))
+
+    # Activate brings the minimized window back to the front.
+    subprocess.run(["xdotool", "windowminimize", "--sync", window], check=True)
+    wait_for("the window to be minimized", lambda: "_NET_WM_STATE_HIDDEN" in window_state(window))
+    item.proxy.Activate(0, 0, dbus_interface=ITEM)
+    wait_for("the window to be restored", lambda: "_NET_WM_STATE_HIDDEN" not in window_state(window))
+    wait_for("the window to be in front", lambda: active_window() == window)
+
+    # Stop from the menu.
+    item.choose("Stop")
+    wait_for("the file to hold the stop", lambda: not running(timer_file))
+    wait_for("the log's Stop", lambda: log_events(log) == ["Start", "Stop"])
+    wait_for("the stopped icon", lambda: item.picture() == stopped_picture)
+    tip = item.tip()
+    pump(1.5)
+    if item.tip() != tip:
+        fail("the tip changes while the timer is stopped")
+
+    # Show from the menu, after another window took the front.
+    subprocess.run(["xdotool", "windowminimize", "--sync", window], check=True)
+    wait_for("the window to be minimized", lambda: "_NET_WM_STATE_HIDDEN" in window_state(window))
+    item.choose("Show")
+    wait_for("the window to be restored by Show", lambda: "_NET_WM_STATE_HIDDEN" not in window_state(window))
+
+    # Exit from the menu: the program ends and its item leaves the bus.
+    item.choose("Exit")
+    try:
+        status = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end after Exit from the menu")
+    if status != 0:
+        fail(f"exit status {status}")
+    wait_for("the item to leave the bus", lambda: not session.bus.name_has_owner(name))
+    print("panel: PASS")
+
+
+def test_no_host(session):
+    """No watcher on the bus and no XEmbed tray: nothing is shown, the timer works."""
+    timer_file = os.path.join(session.work, "nohost.KBX")
+    log = os.path.join(session.work, "nohost.log")
+    write_timer(timer_file, "No host", log)
+    program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    window = window_of(program.pid)
+    pump(1)
+    windows = xdotool("search", "--pid", str(program.pid))
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+t"], check=True)
+    wait_for("the start by the key", lambda: running(timer_file) and log_events(log) == ["Start"])
+    if any(n.startswith(ITEM) for n in session.bus.list_names()):
+        fail("an item is on the bus with no host")
+    if xdotool("search", "--pid", str(program.pid)) != windows:
+        fail("the program made a window after its start")
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+t", "alt+f", "x"], check=True)
+    try:
+        status = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end after File, Exit")
+    errors = program.stderr.read().decode()
+    if status != 0 or errors:
+        fail(f"exit status {status}, errors {errors!r}")
+    if running(timer_file) or log_events(log) != ["Start", "Stop"]:
+        fail("the key's Stop did not reach the file and the log")
+    print("no host: PASS")
+
+
+def test_xembed(session):
+    """No watcher, but an XEmbed tray: the icon is embedded in it, and the display going
+    away while it is shown ends the program without a crash (the icon is not torn down
+    after the toolkit)."""
+    tray = session.spawn(["trayer", "--edge", "bottom", "--widthtype", "request"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    wait_for("the tray", lambda: xdotool("search", "--pid", str(tray.pid)))
+    timer_file = os.path.join(session.work, "xembed.KBX")
+    write_timer(timer_file, "XEmbed", os.path.join(session.work, "xembed.log"))
+    program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = window_of(program.pid)
+    # The icon is a window of the program's own inside the tray's panel.
+    def embedded():
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        panel = tree.find('("panel" "trayer")')
+        return panel >= 0 and [w for w in xdotool("search", "--pid", str(program.pid))
+                               if w != window and hex(int(w)) + " " in tree[panel:]]
+
+    icon = wait_for("the icon in the tray", embedded)[0]
+    # With the tip shown, which the toolkit's tray icon owns.
+    subprocess.run(["xdotool", "mousemove", "--window", icon, "5", "5"], check=True)
+    pump(0.3)
+    subprocess.run(["xdotool", "mousemove", "--window", icon, "6", "6"], check=True)
+    pump(2)
+    session.children[0].terminate()  # Xvfb
+    try:
+        status = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end with its display")
+    if status < 0:
+        fail(f"the program ended by signal {-status}")
+    print("xembed: PASS")
+
+
+def main():
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    which = sys.argv[2]
+    session = Session()
+    try:
+        {"panel": test_panel, "no-host": test_no_host, "xembed": test_xembed}[which](session)
+    finally:
+        session.close()
+
+
+main()
