@@ -60,6 +60,7 @@ dialog rate-dialog "Edit" Escape alt+s r
 dialog frequency-dialog "Kobaltix Settings" Escape alt+s f
 dialog logging-dialog "Logging" Escape alt+s l
 dialog copy-setup-dialog "Copy Setup" Escape alt+s c
+dialog idle-dialog "Idle Detection" Escape alt+s i
 dialog about-box "About" Return alt+f b
 
 # The add-in and task dialogs open by double-clicking their lines.
