@@ -21,7 +21,9 @@ enum ReadResult { READ_WHOLE, READ_SHORT, READ_MISSING, READ_FAILED };
 
 // CurrentPath's file as it was read, or its absence as the user agreed to create it;
 // saves go to that file and to no other. NULL until a save binds a name not read.
+// TimerFilePath is the name it was bound by: a save under another name binds anew.
 static HBOUNDFILE TimerFile;
+static char TimerFilePath[PATH_SIZE];
 // The length of a file that was read and is not a timer file (0 for one that is): the
 // first save onto it asks first.
 static LONG ForeignLength;
@@ -38,10 +40,11 @@ static void TerminateTexts(void) {
     TerminateText(Timer.Task, sizeof Timer.Task);
 }
 
-// The file a read bound becomes the timer's file.
-static void KeepTimerFile(HBOUNDFILE file, LONG length) {
+// The file a read bound by this name becomes the timer's file.
+static void KeepTimerFile(HBOUNDFILE file, LONG length, LPCSTR path) {
     if (TimerFile) UnbindFile(TimerFile);
     TimerFile = file;
+    std::snprintf(TimerFilePath, sizeof TimerFilePath, "%s", path);
     ForeignLength = length == 0 || length == TIMER_RECORD_SIZE ? 0 : length;
 }
 
@@ -99,7 +102,7 @@ int ProbeTimerFile(LPCSTR path) {
     if (answer == IDNO) {
         if (file) UnbindFile(file);
     } else {
-        KeepTimerFile(file, length);
+        KeepTimerFile(file, length, path);
     }
     return answer;
 }
@@ -117,7 +120,7 @@ BOOL LoadTimerFile(HWND hwnd, int showCommand) {
             ReportShortFile();
             break;
     }
-    KeepTimerFile(file, length);
+    KeepTimerFile(file, length, CurrentPath);
     ApplyTimerRecord(hwnd, showCommand);
     return TRUE;
 }
@@ -195,11 +198,12 @@ BOOL SaveTimerFile(HWND hwnd) {
         Timer.ShowCommand = SW_SHOWNORMAL;
 
     if (!CurrentPath[0]) return TRUE;
+    if (std::strcmp(CurrentPath, TimerFilePath) != 0) KeepTimerFile(NULL, 0, CurrentPath);  // a new name
     if (ForeignLength && !ConfirmReplacingForeignFile(hwnd)) {
         // The file stays as it is; the timer goes on untitled, and asks for a name.
         WithdrawTimerTopic();
         CurrentPath[0] = '\0';
-        KeepTimerFile(NULL, 0);
+        KeepTimerFile(NULL, 0, "");
         return TRUE;
     }
     ForeignLength = 0;
@@ -238,10 +242,9 @@ BOOL ChooseTimerFileToOpen(HWND owner) {
 
 // The open dialog with its own title: it asks nothing before an existing file is
 // replaced, and writes the choice straight into CurrentPath. Another name is bound at
-// its first save; the same name stays bound to the file it was.
+// its first save; the same name stays bound to the file it was, also when the caller
+// takes the choice back.
 BOOL ChooseTimerFileToSaveAs(HWND owner) {
-    char previousPath[PATH_SIZE];
-    std::strcpy(previousPath, CurrentPath);
 
     OPENFILENAME ofn;
     std::memset(&ofn, 0, sizeof ofn);
@@ -254,7 +257,5 @@ BOOL ChooseTimerFileToSaveAs(HWND owner) {
     ofn.lpstrTitle = "Save As";
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
     ofn.lpstrDefExt = "KBX";
-    BOOL chosen = GetOpenFileName(&ofn);
-    if (chosen && std::strcmp(CurrentPath, previousPath) != 0) KeepTimerFile(NULL, 0);
-    return chosen;
+    return GetOpenFileName(&ofn);
 }

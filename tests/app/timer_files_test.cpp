@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "app_fixture.h"
 #include "dde/registry.h"
@@ -115,6 +116,27 @@ TEST_F(TimerFiles, CloseAfterNoAsksAboutTheUntitledTimer) {
     EXPECT_EQ(automation::MessageBoxes()[1].text, "Save untitled timer?");
     EXPECT_TRUE(Alive());
     EXPECT_EQ(ReadBytes(file), "remember the milk\n");
+}
+
+// Save As that chose another file's name, then took it back (No to replacing it, then
+// Cancel), saves under the old name as the file it was: one that is not a timer file
+// still asks before it is replaced.
+TEST_F(TimerFiles, SaveAsTakenBackKeepsTheFileAsItWas) {
+    const std::string file = Path("notes.txt"), other = Path("other.KBX");
+    const std::string text = "remember the milk\n";
+    WriteBytes(file, text);
+    WriteBytes(other, Image(Titled("Other")));
+    Start(file);
+    automation::ClearMessageBoxes();
+    automation::AnswerFileDialogs({other, std::nullopt});
+    automation::AnswerMessageBoxes({IDNO, IDNO});  // do not replace other; do not replace the text
+    Command(IDM_SAVEAS);
+    ASSERT_EQ(automation::MessageBoxes().size(), 2u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, other + " already exists.\nReplace it?");
+    EXPECT_EQ(automation::MessageBoxes()[1].text,
+              file + " is not a timer file (" + std::to_string(text.size()) + " bytes).\nReplace it with this timer?");
+    EXPECT_EQ(ReadBytes(file), text);
+    EXPECT_EQ(ReadBytes(other), Image(Titled("Other")));
 }
 
 // Files of a record's length, and empty ones, are timer files: no question.
