@@ -6,8 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -206,7 +210,18 @@ BusClient::~BusClient() { QDBusConnection::disconnectFromBus(name_); }
 QDBusMessage BusClient::Call(const QString& destination, const QString& member, const QList<QVariant>& args) {
     QDBusMessage call = QDBusMessage::createMethodCall(destination, "/org/kobaltix/DDE", "org.kobaltix.DDE", member);
     call.setArguments(args);
-    QDBusMessage reply = connection_.call(call, QDBus::BlockWithGui, 5000);
+    // The reply is waited for through a watcher with a deadline of our own: the
+    // toolkit's blocking call can miss a reply, and then its timeout never comes.
+    QDBusPendingCall pending = connection_.asyncCall(call, 5000);
+    QDBusPendingCallWatcher watcher(pending);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(6000, &loop, &QEventLoop::quit);
+    if (!pending.isFinished()) loop.exec();
+    QDBusMessage reply = pending.isFinished()
+                             ? pending.reply()
+                             : call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+                                                     QStringLiteral("no reply in time"));
     if (!reply.service().isEmpty() && !servers_.contains(reply.service())) servers_.append(reply.service());
     return reply;
 }
