@@ -10,6 +10,7 @@
 #include "qt/frame_window.h"
 #include "qt/static_control.h"
 #include "qt/text.h"
+#include "qt/title.h"
 #include "user/button.h"
 #include "user/dialog.h"
 #include "user/dialog_layout.h"
@@ -32,10 +33,11 @@ RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(
 class DialogWindow final : public qt::FrameWindow {
 public:
     DialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize)
-        : FrameWindow(params), state_(state), clientPosition_(params.x, params.y) {
+        : FrameWindow(params), state_(state), clientPosition_(params.x, params.y),
+          closable_(params.style & WS_SYSMENU) {
         QWidget* frame = Widget();
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (params.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (closable_) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         frame->setWindowFlags(flags);
         frame->setFixedSize(std::max({params.width, CaptionWidth(*frame, params.text), 1}), std::max(params.height, 1));
         // The controls made later inherit it.
@@ -62,6 +64,8 @@ public:
         FrameWindow::Show(cmdShow);
         QWidget* frame = Widget();
         if (!frame || !wasHidden || cmdShow == SW_HIDE) return;
+        // After the toolkit has written its own hints at the show.
+        qt::ShowFixedFrame(frame, closable_);
         // The client area goes where the template puts it, the frame around it, and the
         // whole frame stays on the screen.
         QRect outer = frame->frameGeometry();
@@ -75,6 +79,7 @@ public:
 private:
     DialogState& state_;
     QPoint clientPosition_;
+    bool closable_;
 };
 
 }  // namespace

@@ -59,6 +59,24 @@ protected:
 
 }  // namespace
 
+void ShowFixedFrame(QWidget* window, bool closable) {
+    if (QGuiApplication::platformName() != "xcb" || !window->windowHandle()) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
+    if (hints == XCB_ATOM_NONE) return;
+    enum : uint32_t { kFunctions = 1, kDecorations = 2 };
+    enum : uint32_t { kMove = 0x04, kClose = 0x20 };
+    enum : uint32_t { kBorder = 0x02, kTitle = 0x08, kMenu = 0x10 };
+    // flags, functions, decorations, input mode, status
+    const uint32_t value[5] = {kFunctions | kDecorations, closable ? kMove | kClose : kMove,
+                               closable ? kBorder | kTitle | kMenu : kBorder | kTitle, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), hints,
+                        hints, 32, 5, value);
+    xcb_flush(connection);
+}
+
 void ShowTitle(QWidget* window, const QString& text) {
     static const char kKept[] = "kbxEmptyTitleKept";
     if (!window->property(kKept).toBool()) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The frame a dialog's template asks for, as the window manager is told it: a title
+# bar with no minimize or maximize button, and a close box and a window menu only on
+# a dialog with a system menu.
+set -euo pipefail
+program=$1
+
+source "$(dirname "$0")/lib.sh"
+start_display
+start_window_manager
+export HOME=$work
+cd "$work"
+
+"$program" >"$work/out.log" 2>&1 &
+timer=$!
+main=$(await_new_window "") || fail "the main window did not appear"
+sleep 1
+
+# Motif hints: flags, functions, decorations.
+readonly HINT_FUNCTIONS=0x1 HINT_DECORATIONS=0x2 FUNC_CLOSE=0x20
+readonly DECOR_TITLE=0x08 DECOR_MENU=0x10 DECOR_MINIMIZE=0x20 DECOR_MAXIMIZE=0x40
+
+# KEYS (after alt+s) CAPTION CLOSABLE
+for c in "r:Edit:1" "f:Kobaltix Settings:0" "c:Copy Setup:1"; do
+    IFS=: read -r keys caption closable <<<"$c"
+    before=$(program_windows)
+    xdotool windowactivate --sync "$main" key --clearmodifiers alt+s
+    sleep 0.3
+    xdotool key "$keys"
+    dialog=$(await_new_window "$before") || fail "no $caption dialog"
+    sleep 0.5
+    [ "$(xprop -id "$dialog" WM_NAME)" = "WM_NAME(STRING) = \"$caption\"" ] || fail "not the $caption dialog"
+    read -r flags functions decorations _ < <(xprop -id "$dialog" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
+    [ -n "${decorations:-}" ] || fail "$caption: no Motif hints"
+    (( flags & HINT_FUNCTIONS && flags & HINT_DECORATIONS )) || fail "$caption: hints leave something unsaid: $flags"
+    (( decorations & DECOR_TITLE )) || fail "$caption: no title bar asked for"
+    (( decorations & (DECOR_MINIMIZE | DECOR_MAXIMIZE) )) && fail "$caption: minimize or maximize asked for"
+    if [ "$closable" = 1 ]; then
+        (( functions & FUNC_CLOSE && decorations & DECOR_MENU )) || fail "$caption: no close box or menu"
+    else
+        (( functions & FUNC_CLOSE || decorations & DECOR_MENU )) && fail "$caption: a close box or menu asked for"
+    fi
+    xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "$caption can be maximized"
+    [ -n "${KEEP_WORK:-}" ] && import -window root "$work/$keys.png"
+    xdotool key Escape
+    sleep 0.5
+done
+echo "every dialog asks for the frame its template gives"
