@@ -21,7 +21,7 @@ topic=$(tr 'a-z' 'A-Z' <<<"$file")
 
 "$program" "$file" >"$work/out.log" 2>&1 &
 timer=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --limit 1 --name '^Clip test$') ||
+window=$(await_match --limit 1 --name '^Clip test$') ||
     fail "the timer window did not appear"
 
 for key in ctrl+c alt+c ctrl+Insert; do

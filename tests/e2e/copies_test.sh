@@ -43,7 +43,7 @@ await_active() {
     for _ in $(seq 300); do same_window "$(active)" "$1" && return 0; sleep 0.1; done
     fail "$2: the active window is $(active), not $1"
 }
-find_window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1; }
+find_window() { await_match --name "^$1\$"; }
 
 started=$(($(date +%s) - 3600))
 mkdir "$work/jobs"
@@ -84,7 +84,7 @@ xdotool windowactivate --sync "$first_window"
 xdotool key --clearmodifiers alt+f
 sleep 0.5
 xdotool key b
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About' | head -n1) || fail "no About box"
+about=$(await_match --name '^About') || fail "no About box"
 xdotool windowactivate --sync "$other_window"
 second_copy "a dialog open"
 for _ in $(seq 300); do

@@ -51,9 +51,9 @@ seconds_of() { echo "$1" | awk -F: '{print $1 * 3600 + $2 * 60 + $3}'; }
 timer=$!
 named() { xdotool search --onlyvisible --name '^E2E idle$' 2>/dev/null | sort; }
 # The log path travels in the file: this user confirms it once, as the file loads.
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -n1) || fail "no log question"
+box=$(await_match --name '^Warning$') || fail "no log question"
 xdotool windowactivate --sync "$box" key y
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^E2E idle$' | head -n1) || fail "no timer window"
+main=$(await_match --name '^E2E idle$') || fail "no timer window"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+t
 started=$(date +%s)
 for _ in $(seq 100); do [ "$(field d 36)" = 1 ] && break; sleep 0.1; done
@@ -103,7 +103,7 @@ time=$("$dde" request KBX "$topic" Time)
 
 # The dialog writes the setting; the screen-saver extension answers, so the box is on.
 open_idle_dialog "$main"
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Idle Detection$' | head -n1) || fail "no dialog"
+dialog=$(await_match --name '^Idle Detection$') || fail "no dialog"
 import -window root "$work/dialog.png" 2>/dev/null && cp "$work/dialog.png" "${KBX_E2E_SHOTS:-$work}/idle-dialog.png" || true
 xdotool windowactivate --sync "$dialog" key --clearmodifiers Tab ctrl+a 2 5 Return
 for _ in $(seq 300); do grep -q 25 "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" && break; sleep 0.1; done
@@ -125,9 +125,9 @@ await_wm
 printf '[Idle]\nAsk=0\nMinutes=5\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
 "$program" >>"$work/out.log" 2>&1 &
 timer=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kobaltix$' | head -n1) || fail "no untitled timer"
+main=$(await_match --name '^Kobaltix$') || fail "no untitled timer"
 open_idle_dialog "$main"
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Idle Detection$' | head -n1) || fail "no dialog"
+dialog=$(await_match --name '^Idle Detection$') || fail "no dialog"
 import -window root "$work/none.png" 2>/dev/null && cp "$work/none.png" "${KBX_E2E_SHOTS:-$work}/idle-none.png" || true
 xdotool windowactivate --sync "$dialog" key --clearmodifiers alt+a Return
 sleep 0.5

@@ -32,7 +32,7 @@ await_save() {
 
 "$program" "$file" >"$work/out.log" 2>&1 &
 timer=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^E2E timer$' | head -n1) ||
+window=$(await_match --name '^E2E timer$') ||
     fail "the timer window did not appear"
 xdotool windowfocus --sync "$window"
 
@@ -64,11 +64,11 @@ timer=""
 cd "$work"
 "$program" -- --help >"$work/out2.log" 2>&1 &
 timer=$!
-question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -n1) ||
+question=$(await_match --name '^Warning$') ||
     fail "no question about the missing file --help.KBX"
 xdotool windowfocus --sync "$question"
 xdotool key Return  # Yes: create it
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kobaltix$' | head -n1) ||
+window=$(await_match --name '^Kobaltix$') ||
     fail "the untitled window did not appear"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+t

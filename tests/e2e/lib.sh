@@ -13,14 +13,38 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the descriptor.
+# Xvfb picks a free display number and writes it to the descriptor. A display that
+# does not answer is tried again on the next free one; -noreset, so that the server
+# does not start over (refusing connections meanwhile) when the check's client leaves.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    export QT_QPA_PLATFORM=xcb
+    for _ in 1 2 3; do
+        : >"$work/display"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb=$!
+        for _ in $(seq 300); do [ -s "$work/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+        if [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; then
+            export DISPLAY=":$(head -n1 "$work/display")"
+            export QT_QPA_PLATFORM=xcb
+            return 0
+        fi
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    done
+    cat "$work/xvfb.log" >&2
+    fail "Xvfb did not start"
+}
+
+# The first visible window that the xdotool search arguments find, waited for up to
+# 30 s. Each try is a plain search: xdotool's own --sync gives up with an X error when
+# a window goes away while it searches (a box just answered).
+await_match() {
+    local id
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 
 # The program's visible windows, one id a line.
@@ -46,6 +70,6 @@ start_window_manager() {
         kill -0 "$wm" 2>/dev/null || break
         sleep 0.1
     done
-    cat "$work/openbox.log" >&2
-    fail "openbox did not start"
+    cat "$work/openbox.log" "$work/xvfb.log" >&2
+    fail "openbox did not start on $DISPLAY"
 }

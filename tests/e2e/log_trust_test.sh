@@ -34,7 +34,7 @@ start_timer() {
     "$program" "$file" >>"$work/out.log" 2>&1 &
     timer=$!
 }
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n1; }
+window() { await_match --name "$1"; }
 keys() {
     xdotool windowactivate --sync "$(window '^E2E log$')"
     for k in "$@"; do

@@ -30,7 +30,7 @@ start() {
     fi
     timer=$!
 }
-await_window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1 || fail "no window \"$1\""; }
+await_window() { await_match --name "^$1\$" || fail "no window \"$1\""; }
 # Ends the program as the end of the session does, once it listens for that, and
 # waits until it has gone by itself (not killed by the signal).
 end_session() {
@@ -67,7 +67,7 @@ start "$(id -un)" "$work/notes.txt"
 question=$(await_window Warning)
 xdotool windowfocus --sync "$question"
 xdotool key Return
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$timer" | head -n1) || fail "no window on the text file"
+window=$(await_match --pid "$timer") || fail "no window on the text file"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+f
 sleep 0.5
