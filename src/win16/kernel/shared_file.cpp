@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/descriptor.h"
 #include "kernel/strings.h"
 #include "win16/kernel.h"
 
@@ -18,16 +19,6 @@ namespace {
 
 // Links followed in a row before a path counts as a loop.
 constexpr int kLinkDepth = 8;
-
-struct FileDescriptor {
-    explicit FileDescriptor(int value) : fd(value) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd;
-};
 
 struct SplitPath {
     std::string folder;  // resolved, absolute
@@ -93,17 +84,17 @@ int WriteOnce(int fd, const void* data, UINT count) {
 }
 
 int Append(const SplitPath& path, const void* data, UINT count, LINKFILTER followLink, int depth) {
-    const FileDescriptor folder(::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0) return HFILE_ERROR;
+    const win16::Descriptor folder(::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return HFILE_ERROR;
     const char* name = path.name.c_str();
     // Each pass sees the name as it is now; one that changed under us is looked at again.
     for (int pass = 0; pass < kLinkDepth; ++pass) {
         struct stat st;
-        if (fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(folder.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) return HFILE_ERROR;
-            const FileDescriptor created(
-                openat(folder.fd, name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (created.fd >= 0) return WriteOnce(created.fd, data, count);
+            const win16::Descriptor created(
+                openat(folder.get(), name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (created.get() >= 0) return WriteOnce(created.get(), data, count);
             if (errno == EEXIST) continue;  // another writer made it first: append to theirs
             return HFILE_ERROR;
         }
@@ -113,36 +104,36 @@ int Append(const SplitPath& path, const void* data, UINT count, LINKFILTER follo
                 errno = ELOOP;
                 return HFILE_ERROR;
             }
-            if (!LinkTarget(folder.fd, path, target) || !Approved(target, followLink)) return HFILE_ERROR;
+            if (!LinkTarget(folder.get(), path, target) || !Approved(target, followLink)) return HFILE_ERROR;
             return Append(target, data, count, followLink, depth + 1);
         }
         if (!S_ISREG(st.st_mode)) {
             errno = EINVAL;
             return HFILE_ERROR;
         }
-        const FileDescriptor file(
-            openat(folder.fd, name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const win16::Descriptor file(
+            openat(folder.get(), name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened;
-        if (file.fd >= 0 && fstat(file.fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+        if (file.get() >= 0 && fstat(file.get(), &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
             S_ISREG(opened.st_mode))
-            return WriteOnce(file.fd, data, count);
-        if (file.fd < 0 && errno != ENOENT && errno != ELOOP) return HFILE_ERROR;
+            return WriteOnce(file.get(), data, count);
+        if (file.get() < 0 && errno != ENOENT && errno != ELOOP) return HFILE_ERROR;
     }
     errno = EAGAIN;
     return HFILE_ERROR;
 }
 
 BOOL Remove(const SplitPath& path, LINKFILTER followLink, int depth) {
-    const FileDescriptor folder(::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0) return FALSE;
+    const win16::Descriptor folder(::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return FALSE;
     struct stat st;
-    if (fstatat(folder.fd, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FALSE;
+    if (fstatat(folder.get(), path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FALSE;
     if (S_ISLNK(st.st_mode)) {
         SplitPath target;
-        if (depth >= kLinkDepth || !LinkTarget(folder.fd, path, target) || !Approved(target, followLink)) return FALSE;
+        if (depth >= kLinkDepth || !LinkTarget(folder.get(), path, target) || !Approved(target, followLink)) return FALSE;
         return Remove(target, followLink, depth + 1);
     }
-    return S_ISREG(st.st_mode) && unlinkat(folder.fd, path.name.c_str(), 0) == 0;
+    return S_ISREG(st.st_mode) && unlinkat(folder.get(), path.name.c_str(), 0) == 0;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -179,10 +170,10 @@ BOOL GetFullFilePath(LPCSTR path, LPSTR full, UINT size) {
 BOOL GetFileLinkTarget(LPCSTR path, LPSTR target, UINT size) {
     SplitPath link, split;
     if (!path || !Split(path, link)) return FALSE;
-    const FileDescriptor folder(::open(link.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const win16::Descriptor folder(::open(link.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (folder.fd < 0 || fstatat(folder.fd, link.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
-        !LinkTarget(folder.fd, link, split))
+    if (folder.get() < 0 || fstatat(folder.get(), link.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+        !LinkTarget(folder.get(), link, split))
         return FALSE;
     return CopyFull(split, target, size);
 }
@@ -192,17 +183,17 @@ BOOL WritePrivateFile(LPCSTR path, const void* data, UINT count) {
     const size_t slash = target.rfind('/');
     if (slash == std::string::npos || slash + 1 == target.size() || !MakeFolders(target.substr(0, slash))) return FALSE;
     std::string temporary = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-    const FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.fd < 0) return FALSE;
+    const win16::Descriptor file(mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0) return FALSE;
     size_t done = 0;
-    bool whole = fchmod(file.fd, 0600) == 0;
+    bool whole = fchmod(file.get(), 0600) == 0;
     while (whole && done < count) {
-        const ssize_t n = ::write(file.fd, static_cast<const char*>(data) + done, count - done);
+        const ssize_t n = ::write(file.get(), static_cast<const char*>(data) + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         whole = n > 0;
         if (whole) done += static_cast<size_t>(n);
     }
-    whole = whole && fsync(file.fd) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
+    whole = whole && fsync(file.get()) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!whole) ::unlink(temporary.c_str());
     return whole;
 }
