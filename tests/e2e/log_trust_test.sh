@@ -37,9 +37,15 @@ start_timer() {
 window() { await_match --name "$1"; }
 keys() {
     xdotool windowactivate --sync "$(window '^E2E log$')"
+    local shown
     for k in "$@"; do
+        shown=$(program_windows)
         xdotool key --clearmodifiers "$k"
-        sleep 0.4
+        if [ "$k" = alt+f ]; then
+            await_new_window "$shown" >/dev/null || fail "the File menu did not open"
+        else
+            sleep 0.4
+        fi
     done
 }
 exit_timer() {

@@ -204,6 +204,10 @@ def window_of(pid):
     return wait_for("the timer's window", lambda: xdotool("search", "--onlyvisible", "--pid", str(pid)))[0]
 
 
+def program_windows():
+    return xdotool("search", "--onlyvisible", "--class", "^kobaltix$")
+
+
 def window_state(window):
     return subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True).stdout
 
@@ -336,7 +340,14 @@ def test_no_host(session):
         fail("an item is on the bus with no host")
     if xdotool("search", "--pid", str(program.pid)) != windows:
         fail("the program made a window after its start")
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+t", "alt+f", "x"], check=True)
+    # Each key waits for what the one before it did: on a busy machine a key sent before
+    # the File menu is up goes to the window instead.
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+t"], check=True)
+    wait_for("the stop by the key", lambda: not running(timer_file))
+    shown = set(program_windows())
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+f"], check=True)
+    wait_for("the File menu", lambda: set(program_windows()) - shown)
+    subprocess.run(["xdotool", "key", "x"], check=True)
     try:
         status = program.wait(timeout=20)
     except subprocess.TimeoutExpired:
