@@ -24,6 +24,14 @@ BOOL RegisterMainWindowClass(HINSTANCE instance);
 HWND CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The record and the window (timer_window.cpp). ApplyTimerRecord shows a record that
+// was read: placement, show state, caption, topmost state and the resumption of a
+// running timer; then it asks about a log path not yet trusted. SaveTimer saves the
+// record with the window's state; a file that is not a timer file and that the user
+// keeps leaves the timer untitled. FALSE when the file could not be written.
+void ApplyTimerRecord(HWND hwnd, int showCommand);
+BOOL SaveTimer(HWND hwnd);
+
 // Layout, size and move (layout.cpp). The text rectangles follow the client area; each
 // handler computes them afresh from it.
 extern RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
@@ -49,7 +57,9 @@ HFONT CreateArial(int height, int weight);
 HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
 void DeleteFittedFonts(void);
 
-// Paint and tick (paint.cpp).
+// Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to the record's interval and
+// says so when no timer is left.
+void ArmTickTimer(HWND hwnd);
 void OnPaint(HWND hwnd);
 void OnTick(HWND hwnd);
 void InvalidateFigures(HWND hwnd);

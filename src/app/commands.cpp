@@ -15,11 +15,6 @@
 WORD Modified;
 WORD HelpUsed;
 
-static void ArmTickTimer(HWND hwnd) {
-    if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
-        MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
-}
-
 // The start time is read after any message about a missing timer is dismissed.
 static void StartCommand(HWND hwnd) {
     Modified = 1;
@@ -75,10 +70,11 @@ static BOOL OpenChosenFile(HWND hwnd) {
         ReportOpenElsewhere(hwnd, CurrentPath);
         return FALSE;
     }
-    if (!LoadTimerFile(hwnd, SW_SHOWNORMAL)) {
+    if (!LoadTimerFile(hwnd)) {
         DropClaim(claim);
         return FALSE;
     }
+    ApplyTimerRecord(hwnd, SW_SHOWNORMAL);
     KeepClaim(claim);
     return TRUE;
 }
@@ -99,7 +95,7 @@ static LRESULT OpenCommand(HWND hwnd) {
 static void SaveCommand(HWND hwnd) {
     if (!CurrentPath[0])
         PostMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0);
-    else if (!SaveTimerFile(hwnd))
+    else if (!SaveTimer(hwnd))
         ReportSaveFailure(hwnd);
     else
         ClaimSavedFile();
@@ -147,7 +143,7 @@ static LRESULT SaveAsCommand(HWND hwnd) {
     WithdrawTimerTopic();
     HCLAIM claim;
     BOOL chosen = ChooseSaveAsName(hwnd, &claim);
-    BOOL saved = SaveTimerFile(hwnd);
+    BOOL saved = SaveTimer(hwnd);
     if (!saved) ReportSaveFailure(hwnd);
     if (chosen) {
         KeepClaim(claim);

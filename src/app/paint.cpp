@@ -58,6 +58,11 @@ void InvalidateFigures(HWND hwnd) {
     InvalidateRect(hwnd, &time, FALSE);
 }
 
+void ArmTickTimer(HWND hwnd) {
+    if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
+        MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
+}
+
 void OnTick(HWND hwnd) {
     InvalidateFigures(hwnd);
     AdviseTimerItems();
