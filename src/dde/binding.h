@@ -5,6 +5,9 @@
 #include "dde/registry.h"
 #include "win16.h"
 
+// The timer's topic, CurrentPath upper-cased: the name it is served under and the
+// topic of the clipboard's link. At most size - 1 characters and the NUL.
+void MakeTimerTopic(LPSTR topic, int size);
 void RegisterTimerTopic(HINSTANCE instance);
 void WithdrawTimerTopic(void);
 void AdviseTimerItems(void);

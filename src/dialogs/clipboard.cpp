@@ -1,6 +1,7 @@
 #include "core/charges.h"
 #include "core/timer_file.h"
 #include "core/timer_record.h"
+#include "dde/binding.h"
 #include "dialogs/dialogs.h"
 
 #define CLIPBOARD_FLAGS (GMEM_MOVEABLE | GMEM_DDESHARE)
@@ -54,11 +55,8 @@ static HGLOBAL MakeLinkBlock(LPCSTR item) {
     }
     lstrcpy(p, LINK_APPLICATION);
     p += sizeof LINK_APPLICATION;
-    for (int i = 0; i < pathLength; ++i) {
-        char c = CurrentPath[i];
-        *p++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    *p++ = '\0';
+    MakeTimerTopic(p, pathLength + 1);
+    p += pathLength + 1;
     lstrcpy(p, item);
     p += itemLength + 1;
     *p = '\0';
