@@ -33,7 +33,18 @@ void ApplyTimerRecord(HWND hwnd, int showCommand);
 BOOL SaveTimer(HWND hwnd);
 
 // Layout, size and move (layout.cpp). The text rectangles follow the client area; each
-// handler computes them afresh from it.
+// handler computes them afresh from it. TextLayout holds where each line sits, as
+// fractions of the client area's width and height, for the layout and the painting.
+#define TIME_LINE 0
+#define COST_LINE 1
+#define ADDIN_LINE 2
+#define TOTAL_LINE 3
+#define FIGURE_LINES 4  // the lines above hold figures
+#define TEXT_LINES 5    // and the task line after them
+struct LayoutFractions {
+    double left, top, right, bottom;
+};
+extern const LayoutFractions TextLayout[TEXT_LINES];
 extern RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
 extern HFONT LargeFont, SmallFont;
 extern int LargeHeight;  // the height LargeFont was asked for
@@ -49,11 +60,6 @@ HFONT CreateArial(int height, int weight);
 
 // The font a figure line is drawn in: the large font, or a smaller size of it where the
 // text would not fit the line's width (fitted_font.cpp).
-#define TIME_LINE 0
-#define COST_LINE 1
-#define ADDIN_LINE 2
-#define TOTAL_LINE 3
-#define FIGURE_LINES 4
 HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
 void DeleteFittedFonts(void);
 
