@@ -8,6 +8,7 @@
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
+#include "dialogs/clipboard.h"
 #include "dialogs/dialogs.h"
 #include "log/log.h"
 #include "res/kbx.h"

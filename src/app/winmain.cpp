@@ -5,7 +5,7 @@
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/about_box.h"
 #include "res/kbx.h"
 
 HINSTANCE ProgramInstance;

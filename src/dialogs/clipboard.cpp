@@ -2,12 +2,12 @@
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/clipboard.h"
 
 #define CLIPBOARD_FLAGS (GMEM_MOVEABLE | GMEM_DDESHARE)
 #define LINK_APPLICATION "KBX"
 
-UINT LinkFormat;  // "Link", registered at the first copy that needs it
+static UINT LinkFormat;  // "Link", registered at the first copy that needs it
 
 // The text of the chosen figure and the DDE item that serves it live.
 static LPCSTR FormatCopiedFigure(char* text, int size) {

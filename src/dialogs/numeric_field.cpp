@@ -2,14 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogs/dialogs.h"
+#include "dialogs/numeric_field.h"
 
 #define FILTER_TEXT_SIZE 20  // the first 19 characters of the field are examined
 #define NUMBER_TEXT_SIZE 32
 
 // The desktop's decimal separator where it is a single character (a comma in much of
 // Europe); the point otherwise.
-char DecimalSeparator(void) {
+static char DecimalSeparator(void) {
     char text[8];
     GetProfileString("intl", "sDecimal", ".", text, sizeof text);
     BOOL usable = text[0] != '\0' && text[1] == '\0' && !(text[0] >= '0' && text[0] <= '9') && text[0] != '-';

@@ -9,7 +9,7 @@
 
 #include "app_fixture.h"
 #include "core/charges.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/clipboard.h"
 
 namespace {
 
