@@ -10,7 +10,6 @@ extern HWND MainWindow;
 extern HWND StartButton;
 extern HWND StopButton;
 extern HWND CopyButton;
-extern HACCEL Accelerators;
 extern WORD Modified;
 extern WORD HelpUsed;
 
@@ -82,7 +81,6 @@ void OnDoubleClick(HWND hwnd, LPARAM point);
 // file: none while untitled, before the file exists, or where claims cannot be kept.
 // Another copy of the program that starts on the file brings this one forward.
 extern HCLAIM TimerFileClaim;
-extern UINT BringForwardMessage;
 void RegisterBringForwardMessage(void);
 HCLAIM ClaimForTimer(LPCSTR path, BOOL* elsewhere);
 void KeepClaim(HCLAIM claim);  // the timer's claim from now on; the old one goes
@@ -104,7 +102,6 @@ void OnTrayIcon(HWND hwnd, LPARAM event);
 // The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
 // untitled one, before the window closes or takes another file; TRUE when it may. A
 // failed save is reported with the question whether to go on all the same.
-int AskSaveUntitled(HWND hwnd);
 void ReportSaveFailure(HWND hwnd);
 BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
 void OnClose(HWND hwnd);

@@ -8,7 +8,7 @@
 
 #define CLOSE_ANYWAY "\n\nClose anyway?"
 
-int AskSaveUntitled(HWND hwnd) {
+static int AskSaveUntitled(HWND hwnd) {
     return MessageBox(hwnd, "Save untitled timer?", "VOR.EXE", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 

@@ -10,7 +10,7 @@
 
 HINSTANCE ProgramInstance;
 HWND MainWindow;
-HACCEL Accelerators;
+static HACCEL Accelerators;
 
 // Binds the timer to the file named on the command line, or leaves it untitled. The
 // name becomes the timer's only once the file was read or the user wants it created,
