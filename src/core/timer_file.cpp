@@ -138,8 +138,8 @@ int SaveTimerFile(HWND owner) {
     ForeignLength = 0;
 
     if (!TimerFile) TimerFile = BindFile(CurrentPath);
-    return TimerFile && WriteBoundFile(TimerFile, &Timer, sizeof Timer, OF_SHARE_EXCLUSIVE) ? TIMER_FILE_WRITTEN
-                                                                                           : TIMER_FILE_FAILED;
+    if (!TimerFile || !WriteBoundFile(TimerFile, &Timer, sizeof Timer, OF_SHARE_EXCLUSIVE)) return TIMER_FILE_FAILED;
+    return TIMER_FILE_WRITTEN;
 }
 
 // The last name in the path decides: a dot in a folder's name does not count.

@@ -31,6 +31,8 @@ void MakeTimerTopic(LPSTR topic, int size) {
     topic[i] = '\0';
 }
 
+static HDDEDATA RenderHelp(WORD format, HSZ, HSZ item) { return TextDataHandle(format, HelpText, item); }
+
 void RegisterTimerTopic(HINSTANCE instance) {
     if (CurrentPath[0] == '\0') return;
     MakeTimerTopic(TopicNameBuffer, sizeof TopicNameBuffer);
@@ -80,8 +82,6 @@ HDDEDATA RenderTime(WORD format, HSZ, HSZ item) {
 HDDEDATA RenderCost(WORD format, HSZ, HSZ item) { return AmountText(format, TimeCost(CurrentSeconds()), item); }
 
 HDDEDATA RenderAddIn(WORD format, HSZ, HSZ item) { return AmountText(format, Timer.AddIn, item); }
-
-HDDEDATA RenderHelp(WORD format, HSZ, HSZ item) { return TextDataHandle(format, HelpText, item); }
 
 HDDEDATA TextDataHandle(WORD format, LPCSTR text, HSZ item) {
     if (format != CF_TEXT) return 0;

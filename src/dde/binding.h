@@ -28,5 +28,4 @@ HDDEDATA RenderTotal(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderTime(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderCost(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderAddIn(WORD format, HSZ topic, HSZ item);
-HDDEDATA RenderHelp(WORD format, HSZ topic, HSZ item);
 HDDEDATA TextDataHandle(WORD format, LPCSTR text, HSZ item);

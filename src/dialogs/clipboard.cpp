@@ -1,8 +1,9 @@
+#include "dialogs/clipboard.h"
+
 #include "core/charges.h"
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
-#include "dialogs/clipboard.h"
 
 #define CLIPBOARD_FLAGS (GMEM_MOVEABLE | GMEM_DDESHARE)
 #define LINK_APPLICATION "KBX"
