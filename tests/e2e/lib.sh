@@ -64,12 +64,18 @@ await_new_window() {
 start_window_manager() {
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
-    # A generous deadline: on a loaded machine openbox can take seconds to take over.
+    await_window_manager
+}
+# Waits for the window manager $wm, logging to $work/<its name>.log, to take over.
+await_window_manager() {
+    local name
+    name=$(ps -o comm= -p "$wm")
+    # A generous deadline: on a loaded machine it can take seconds to take over.
     for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         kill -0 "$wm" 2>/dev/null || break
         sleep 0.1
     done
-    cat "$work/openbox.log" "$work/xvfb.log" >&2
-    fail "openbox did not start on $DISPLAY"
+    cat "$work/$name.log" "$work/xvfb.log" >&2
+    fail "$name did not start on $DISPLAY"
 }
