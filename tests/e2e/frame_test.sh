@@ -15,9 +15,7 @@ if [ "$manager" = xfwm4 ]; then
     { read -r DBUS_SESSION_BUS_ADDRESS; read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
     export DBUS_SESSION_BUS_ADDRESS
     trap 'kill "$bus" 2>/dev/null; cleanup' EXIT
-    xfwm4 --compositor=off --sm-client-disable >"$work/xfwm4.log" 2>&1 &
-    wm=$!
-    await_window_manager
+    start_window_manager xfwm4 --compositor=off --sm-client-disable
 else
     start_window_manager
 fi
