@@ -9,7 +9,7 @@
 
 // The desktop's decimal separator where it is a single character (a comma in much of
 // Europe); the point otherwise.
-static char DecimalSeparator(void) {
+char DecimalSeparator(void) {
     char text[8];
     GetProfileString("intl", "sDecimal", ".", text, sizeof text);
     BOOL usable = text[0] != '\0' && text[1] == '\0' && !(text[0] >= '0' && text[0] <= '9') && text[0] != '-';

@@ -4,5 +4,6 @@
 #include "win16.h"
 
 void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
+char DecimalSeparator(void);
 void FormatFieldAmount(LPSTR text, int size, double amount);
 double FieldAmount(LPCSTR text);

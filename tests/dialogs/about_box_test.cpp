@@ -9,7 +9,7 @@
 
 #include "dialogs/about_box.h"
 #include "dialogs/dialogs.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "dialogs/clipboard.h"
 #include "dialogs/dialogs.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 
