@@ -1,28 +1,16 @@
 // The file chooser as GetOpenFileName asks for it, and the checks a chosen name goes
-// through, the same for the real dialog and an automated answer.
+// through, the same for the real dialog and an answer a test gives.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "win16/types.h"
+#include "driver/file_chooser.h"
 
 namespace win16 {
 
-struct FileChooser {
-    std::string title;
-    std::string folder;                                        // where it starts
-    std::string name;                                          // the name it starts with
-    std::vector<std::pair<std::string, std::string>> filters;  // (description, patterns)
-    size_t filter = 0;                                         // the one in force
-    bool custom = false;  // filters[0] is the custom filter, index 0 of nFilterIndex
-    DWORD flags = 0;
-    std::string defaultExtension;
-    size_t maxFile = 0;  // the result's buffer, NUL included
-};
+using driver::FileChooser;
 
 struct Choice {
     std::optional<std::string> path;  // the full path chosen, or

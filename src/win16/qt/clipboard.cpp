@@ -23,12 +23,4 @@ void PublishClipboard(const ClipboardContent& content) {
     clipboard->setMimeData(mime.release());  // the clipboard takes it
 }
 
-std::optional<std::string> ReadClipboard(const std::string& name) {
-    EnsureApplication();
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    const QString format = QString::fromStdString(name);
-    if (!mime || !mime->hasFormat(format)) return std::nullopt;
-    return mime->data(format).toStdString();
-}
-
 }  // namespace win16::qt

@@ -16,7 +16,4 @@ struct ClipboardContent {
 // Replaces what the desktop clipboard holds; empty content clears it.
 void PublishClipboard(const ClipboardContent& content);
 
-// The bytes the desktop clipboard holds under a MIME type or format name.
-std::optional<std::string> ReadClipboard(const std::string& name);
-
 }  // namespace win16::qt

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 
 #include "kernel/strings.h"
@@ -94,11 +93,6 @@ private:
 };
 
 }  // namespace
-
-bool CanShowFileChooser() {
-    EnsureApplication();
-    return QGuiApplication::platformName() != "offscreen";
-}
 
 std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser) {
     EnsureApplication();

@@ -9,9 +9,6 @@
 
 namespace win16::qt {
 
-// False where no one could answer a dialog (no screen).
-bool CanShowFileChooser();
-
 struct ChosenFile {
     std::string path;
     size_t filter;  // the filter in force at OK

@@ -42,6 +42,7 @@ protected:
 class HelpWindow : public QWidget {
 public:
     HelpWindow() {
+        setObjectName(kHelpWindowName);
         resize(560, 480);
         auto* back = new QToolButton;
         back->setText(tr("Back"));
@@ -103,9 +104,6 @@ public:
         if (!browser_->find(word)) notFound_->setText(tr("\"%1\" is not in the help.").arg(word));
     }
 
-    bool SearchFocused() const { return focusWidget() == search_; }
-    std::string Title() const { return browser_->documentTitle().toStdString(); }
-
 private:
     QLineEdit* search_;
     QLabel* notFound_;
@@ -129,11 +127,6 @@ void ShowHelp(HelpPage page, bool search, const std::string& key) {
 
 void CloseHelp() {
     if (window) window->close();
-}
-
-automation::HelpWindowState HelpWindowState() {
-    if (!window || !window->isVisible()) return {false, false, {}};
-    return {true, window->SearchFocused(), window->Title()};
 }
 
 }  // namespace win16::qt

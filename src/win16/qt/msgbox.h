@@ -1,10 +1,11 @@
 // The message box's toolkit dialog, shown without blocking; the loop runs in user/.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "win16/user.h"
+
+class QPushButton;
 
 namespace win16::qt {
 
@@ -17,7 +18,7 @@ int MessageBoxAnswer(HWND box);
 bool MessageBoxGone(HWND box);
 // What Escape would answer; 0 when the box has no such button.
 int MessageBoxEscapeAnswer(HWND box);
-// Once the box's loop runs: presses the button of that answer, or, with none, Return.
-void AnswerMessageBoxLater(HWND box, std::optional<int> answer);
+// The box's button of that answer; none where the box does not offer it.
+QPushButton* MessageBoxButton(HWND box, int answer);
 
 }  // namespace win16::qt

@@ -2,16 +2,12 @@
 // Any help file name is accepted; there is one help, the program's.
 #include "user/help.h"
 
-#include <vector>
-
+#include "driver/observer.h"
 #include "kernel/resources.h"
 #include "qt/help_window.h"
-#include "win16/automation.h"
 #include "win16/user.h"
 
 namespace {
-
-std::vector<automation::HelpRecord> requests;
 
 constexpr const char* kNoHelp =
     "<html><head><title>Help</title></head><body><p>This program has no help.</p></body></html>";
@@ -44,15 +40,14 @@ std::string HelpPageHtml(HelpPage page) {
 }  // namespace win16
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, uintptr_t data) {
-    automation::HelpRecord request{helpFile ? helpFile : "", command, ""};
-    if (command == HELP_PARTIALKEY && data) request.key = reinterpret_cast<LPCSTR>(data);
-    requests.push_back(request);
+    const std::string key = command == HELP_PARTIALKEY && data ? reinterpret_cast<LPCSTR>(data) : "";
+    win16::driver::Observed().HelpRequested(helpFile ? helpFile : "", command, key);
     switch (command) {
         case HELP_CONTENTS:
             win16::qt::ShowHelp(win16::HelpPage::Contents);
             return TRUE;
         case HELP_PARTIALKEY:
-            win16::qt::ShowHelp(win16::HelpPage::Contents, true, request.key);
+            win16::qt::ShowHelp(win16::HelpPage::Contents, true, key);
             return TRUE;
         case HELP_HELPONHELP:
             win16::qt::ShowHelp(win16::HelpPage::HowToUseHelp);
@@ -64,9 +59,3 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, uintptr_t data) {
             return FALSE;
     }
 }
-
-namespace automation {
-const std::vector<HelpRecord>& HelpRequests() { return requests; }
-void ClearHelpRequests() { requests.clear(); }
-HelpWindowState HelpWindow() { return win16::qt::HelpWindowState(); }
-}  // namespace automation
