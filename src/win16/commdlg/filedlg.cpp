@@ -12,7 +12,7 @@
 
 #include "driver/observer.h"
 #include "kernel/strings.h"
-#include "qt/file_dialog.h"
+#include "user/modal.h"
 #include "win16/commdlg.h"
 
 namespace win16 {
@@ -140,6 +140,18 @@ Choice CheckChoice(const FileChooser& chooser, const std::string& typed) {
     return {path, {}};
 }
 
+std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser) {
+    struct Checks final : driver::FileChooserEvents {
+        explicit Checks(const FileChooser& c) : chooser(c) {}
+        Choice Check(const std::string& typed) override { return CheckChoice(chooser, typed); }
+        const FileChooser& chooser;
+    } checks(chooser);
+    const std::unique_ptr<driver::FileChooserPeer> shown = driver::OpenFileChooser(chooser, checks);
+    if (!shown) return std::nullopt;
+    RunModalLoop(owner, [&] { return shown->Finished(); });
+    return shown->Result();
+}
+
 }  // namespace win16
 
 BOOL GetOpenFileName(LPOPENFILENAME ofn) {
@@ -152,7 +164,7 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn) {
         return TRUE;
     }
 
-    const auto chosen = win16::qt::RunFileChooser(ofn->hwndOwner, chooser);
+    const auto chosen = win16::RunFileChooser(ofn->hwndOwner, chooser);
     if (!chosen) return FALSE;
     win16::FillResult(*ofn, chosen->path);
     ofn->nFilterIndex = static_cast<DWORD>(chooser.custom ? chosen->filter : chosen->filter + 1);

@@ -4,20 +4,20 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "driver/file_chooser.h"
 
 namespace win16 {
 
+using driver::Choice;
+using driver::ChosenFile;
 using driver::FileChooser;
-
-struct Choice {
-    std::optional<std::string> path;  // the full path chosen, or
-    std::string refusal;              // why the name was refused
-};
 
 // The checks of OK for a typed name (a relative one is taken in the chooser's folder).
 Choice CheckChoice(const FileChooser& chooser, const std::string& typed);
+
+// Runs the desktop's chooser in the modal loop over owner; nullopt when cancelled, or
+// when there is no desktop to show it on.
+std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser);
 
 }  // namespace win16

@@ -8,8 +8,14 @@
 #include "qt/application.h"
 
 namespace win16::qt {
+namespace {
 
-void PublishClipboard(const ClipboardContent& content) {
+class DesktopClipboard : public driver::ClipboardPeer {
+public:
+    void Publish(const driver::ClipboardContent& content) override;
+};
+
+void DesktopClipboard::Publish(const driver::ClipboardContent& content) {
     EnsureApplication();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!content.text && content.formats.empty()) {
@@ -22,5 +28,9 @@ void PublishClipboard(const ClipboardContent& content) {
         mime->setData(QString::fromStdString(name), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     clipboard->setMimeData(mime.release());  // the clipboard takes it
 }
+
+}  // namespace
+
+std::unique_ptr<driver::ClipboardPeer> MakeClipboardPeer() { return std::make_unique<DesktopClipboard>(); }
 
 }  // namespace win16::qt

@@ -163,6 +163,22 @@ int MessageBoxEscapeAnswer(HWND box) {
     return w ? w->Escape() : 0;
 }
 
+namespace {
+
+class BoxPeer : public driver::MessageBoxPeer {
+public:
+    HWND Open(HWND owner, const std::string& text, const std::string& caption, UINT style) override {
+        return OpenMessageBox(owner, text, caption, style);
+    }
+    int Answer(HWND box) override { return MessageBoxAnswer(box); }
+    bool Gone(HWND box) override { return MessageBoxGone(box); }
+    int EscapeAnswer(HWND box) override { return MessageBoxEscapeAnswer(box); }
+};
+
+}  // namespace
+
+std::unique_ptr<driver::MessageBoxPeer> MakeMessageBoxPeer() { return std::make_unique<BoxPeer>(); }
+
 QPushButton* MessageBoxButton(HWND box, int answer) {
     MessageBoxWindow* w = BoxOf(box);
     return w ? w->Button(answer) : nullptr;

@@ -1,13 +1,18 @@
 // The message box's toolkit dialog, shown without blocking; the loop runs in user/.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "driver/message_box.h"
 #include "win16/user.h"
 
 class QPushButton;
 
 namespace win16::qt {
+
+// The peer the toolkit installs: the functions below.
+std::unique_ptr<driver::MessageBoxPeer> MakeMessageBoxPeer();
 
 // Shows the box (the owner's top-level window, if any, is its parent) and returns its
 // window, or none when it cannot be made.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/clipboard.h"
 #include "driver/observer.h"
 #include "kernel/strings.h"
-#include "qt/clipboard.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
@@ -85,7 +85,7 @@ BOOL CloseClipboard(void) {
     if (!isOpen) return FALSE;
     isOpen = false;
     if (!emptied && handedOver.empty()) return TRUE;
-    win16::qt::ClipboardContent content;
+    win16::driver::ClipboardContent content;
     for (const auto& [format, block] : handedOver) {
         std::string bytes = BlockBytes(block);
         if (format == CF_TEXT)
@@ -95,6 +95,6 @@ BOOL CloseClipboard(void) {
     }
     FreeHandedOver();
     emptied = false;
-    win16::qt::PublishClipboard(content);
+    if (win16::driver::ClipboardPeer* desktop = win16::driver::Clipboard()) desktop->Publish(content);
     return TRUE;
 }

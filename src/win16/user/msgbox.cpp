@@ -2,8 +2,8 @@
 // in a test, by its observer through the box's own buttons.
 #include <vector>
 
+#include "driver/message_box.h"
 #include "driver/observer.h"
-#include "qt/msgbox.h"
 #include "user/modal.h"
 #include "user/window.h"
 
@@ -11,7 +11,8 @@ using namespace win16;
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     if (owner && !IsWindow(owner)) owner = nullptr;
-    const HWND box = qt::OpenMessageBox(owner, text ? text : "", caption ? caption : "Error", style);
+    driver::MessageBoxPeer* boxes = driver::MessageBoxes();
+    const HWND box = boxes ? boxes->Open(owner, text ? text : "", caption ? caption : "Error", style) : nullptr;
     if (!box) return 0;
     driver::Observed().MessageBoxShown(box);
     // A task-modal box (or a system-modal one) holds off all of the program's windows.
@@ -22,13 +23,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         for (HWND w : heldOff) EnableWindow(w, FALSE);
     }
     RunModalLoop(
-        owner, [box] { return qt::MessageBoxAnswer(box) != 0 || qt::MessageBoxGone(box); }, box);
+        owner, [&] { return boxes->Answer(box) != 0 || boxes->Gone(box); }, box);
     for (HWND w : heldOff)
         if (IsWindow(w)) EnableWindow(w, TRUE);
-    int result = qt::MessageBoxAnswer(box);
+    int result = boxes->Answer(box);
     // Ended by the quit message, or closed otherwise: the box goes as Escape would
     // dismiss it.
-    if (!result) result = qt::MessageBoxEscapeAnswer(box);
+    if (!result) result = boxes->EscapeAnswer(box);
     DestroyWindow(box);
     driver::Observed().MessageBoxAnswered(owner, text ? text : "", caption ? caption : "Error", style, result);
     return result;
