@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include "qt/application.h"
@@ -39,15 +38,6 @@ void WakeUp() {
     if (waiting == 0) return;
     if (auto* dispatcher = QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr)
         dispatcher->wakeUp();
-}
-
-}  // namespace win16::qt
-
-namespace win16::qt {
-
-bool Unattended() {
-    EnsureApplication();
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 }  // namespace win16::qt

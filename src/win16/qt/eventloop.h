@@ -11,10 +11,3 @@ void WaitForEvents(int milliseconds);
 void WakeUp();
 
 }  // namespace win16::qt
-
-namespace win16::qt {
-
-// Whether no user sees the desktop (the offscreen platform of the tests).
-bool Unattended();
-
-}  // namespace win16::qt

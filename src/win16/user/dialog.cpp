@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "driver/observer.h"
 #include "kernel/resources.h"
 #include "kernel/strings.h"
 #include "qt/dialog_font.h"
@@ -103,7 +104,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
         [&] {
             if (firstLook && open()) {
                 firstLook = false;
-                RunDialogAutomation(state);
+                driver::Observed().DialogShown(hwnd, open);
             }
             return !open();
         },

@@ -1,4 +1,4 @@
-// The dialog manager, as the dialog window, its controls and the automation see it.
+// The dialog manager, as the dialog window and its controls see it.
 #pragma once
 
 #include <memory>
@@ -48,8 +48,5 @@ void ChooseButton(Window& dialog, int id);
 // The keyboard of the dialog loop: Tab, Return, Escape, the arrows and mnemonics.
 // True for a message it has handled.
 bool DialogKey(Window& dialog, const DialogState& state, MSG* msg);
-
-// The automation's turn in a dialog that has just shown (user/dialog_automation.cpp).
-void RunDialogAutomation(DialogState& state);
 
 }  // namespace win16

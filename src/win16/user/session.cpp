@@ -1,8 +1,6 @@
 #include "user/session.h"
 
-#include "user/recording.h"
 #include "user/window.h"
-#include "win16/automation.h"
 
 namespace win16 {
 
@@ -22,14 +20,3 @@ void TellEndSession(bool ending) {
 }
 
 }  // namespace win16
-
-namespace automation {
-
-bool QueryEndSession() {
-    win16::NoteAutomation();
-    const bool ending = win16::AskEndSession();
-    win16::TellEndSession(ending);
-    return ending;
-}
-
-}  // namespace automation

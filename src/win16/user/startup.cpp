@@ -6,6 +6,7 @@
 
 #include "kernel/module.h"
 #include "qt/application.h"
+#include "qt/driver.h"
 #include "qt/notify_icon.h"
 #include "qt/session.h"
 #include "win16.h"
@@ -30,6 +31,7 @@ int RunWinMain(int argc, char** argv, int first) {
                      "Kobaltix needs a graphical desktop: no display found (DISPLAY / WAYLAND_DISPLAY is not set).\n");
         return 1;
     }
+    win16::qt::InstallDriver();
     win16::qt::EnsureApplication();
     win16::qt::WatchSessionEnd();
     win16::qt::InstallNotifyIcons();

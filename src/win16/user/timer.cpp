@@ -6,7 +6,6 @@
 
 #include "user/message.h"
 #include "user/window.h"
-#include "win16/automation.h"
 
 namespace win16 {
 namespace {
@@ -59,6 +58,13 @@ void ForgetTimers(HWND hwnd) {
     std::erase_if(Timers(), [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
+std::vector<std::pair<UINT, UINT>> TimersOf(HWND hwnd) {
+    std::vector<std::pair<UINT, UINT>> out;
+    for (const Timer& t : Timers())
+        if (t.hwnd == hwnd) out.emplace_back(t.id, t.interval);
+    return out;
+}
+
 }  // namespace win16
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
@@ -90,12 +96,3 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     std::erase_if(timers, [&](const win16::Timer& t) { return t.hwnd == hwnd && t.id == id; });
     return timers.size() != before;
 }
-
-namespace automation {
-std::vector<TimerRecordInfo> Timers(HWND window) {
-    std::vector<TimerRecordInfo> out;
-    for (const win16::Timer& t : win16::Timers())
-        if (t.hwnd == window) out.push_back(TimerRecordInfo{t.id, t.interval});
-    return out;
-}
-}  // namespace automation

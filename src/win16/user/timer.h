@@ -1,6 +1,9 @@
 // Window timers, as the queue sees them.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "win16/user.h"
 
 namespace win16 {
@@ -10,5 +13,7 @@ bool TakeTimer(HWND hwnd, MSG* msg, bool remove);
 // Milliseconds until the next timer is due; -1 when none is armed.
 int MillisecondsToNextTimer();
 void ForgetTimers(HWND hwnd);
+// The (identifier, interval) of each timer of the window, in the order they were set.
+std::vector<std::pair<UINT, UINT>> TimersOf(HWND hwnd);
 
 }  // namespace win16
