@@ -2,7 +2,7 @@
 #include <csignal>
 
 #include "fixture.h"
-#include "qt/session.h"
+#include "user/session.h"
 #include "wait.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(WindowTest, RefusedSessionQueryStopsAskingAndTellsTheSessionGoesOn) {
 }
 
 TEST_F(WindowTest, TerminationSignalEndsTheSessionAndThenTheProgram) {
-    win16::qt::WatchSessionEnd();
+    win16::WatchSessionEnd();
     for (int sig : {SIGTERM, SIGHUP}) {
         HWND w = MakeWindow();
         Forget();
@@ -63,7 +63,7 @@ TEST_F(WindowTest, TerminationSignalEndsTheSessionAndThenTheProgram) {
 }
 
 TEST_F(WindowTest, RefusedTerminationSignalLeavesTheProgramRunning) {
-    win16::qt::WatchSessionEnd();
+    win16::WatchSessionEnd();
     MakeWindow();
     answer = Refuse;
     std::raise(SIGTERM);

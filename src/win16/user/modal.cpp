@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 #include "user/accelerator.h"
 #include "user/message.h"
 #include "user/recording.h"
@@ -96,7 +96,7 @@ void ProcessEvents(int milliseconds) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return;
         const int timer = win16::MillisecondsToNextTimer();
-        win16::qt::WaitForEvents(timer >= 0 && timer < left ? timer : static_cast<int>(left));
+        win16::driver::EventLoop().Wait(timer >= 0 && timer < left ? timer : static_cast<int>(left));
     }
 }
 

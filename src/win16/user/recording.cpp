@@ -1,13 +1,13 @@
 #include "user/recording.h"
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 
 namespace win16 {
 namespace {
 bool used = false;
 }
 
-bool AutomationActive() { return used || qt::Unattended(); }
+bool AutomationActive() { return used || driver::EventLoop().Unattended(); }
 void NoteAutomation() { used = true; }
 
 std::vector<automation::PaintRecord>& PaintLog() {
