@@ -58,7 +58,7 @@ DWORD lastList = 0;
 ClientBus* BusOf(DWORD instance) {
     auto found = Buses().find(instance);
     if (found != Buses().end()) return found->second.get();
-    std::unique_ptr<ClientBus> bus = OpenClientBus(instance);
+    std::unique_ptr<ClientBus> bus = ClientBus::Open(instance);
     if (!bus) return nullptr;
     return Buses().emplace(instance, std::move(bus)).first->second.get();
 }

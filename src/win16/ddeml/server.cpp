@@ -358,7 +358,7 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ /*reserved*/, UINT comm
                     ++lastService;
                 } while (lastService == 0 || Services().count(lastService));
                 id = lastService;
-                std::unique_ptr<ServiceEndpoint> endpoint = OpenServiceEndpoint(ServiceKey{instance, id});
+                std::unique_ptr<ServiceEndpoint> endpoint = ServiceEndpoint::Open(ServiceKey{instance, id});
                 if (!endpoint) {
                     SetError(instance, DMLERR_SYS_ERROR);
                     return 0;

@@ -1,6 +1,7 @@
 #include "qt/driver.h"
 
 #include "qt/application.h"
+#include "qt/dde_bus.h"
 #include "qt/eventloop.h"
 #include "qt/metrics.h"
 #include "qt/session.h"
@@ -9,6 +10,7 @@
 namespace win16::qt {
 
 void InstallDriver() {
+    InstallDdeBus();
     InstallDesktop();
     InstallEventLoop();
     InstallMetrics();
