@@ -7,7 +7,6 @@
 
 #include "driver/desktop.h"
 #include "qt/idle_source.h"
-#include "qt/notify_icon.h"
 
 namespace win16::qt {
 namespace {
@@ -27,7 +26,6 @@ public:
     bool Open() override {
         if (!HaveDisplay()) return false;
         EnsureApplication();
-        InstallNotifyIcons();
         return true;
     }
 };

@@ -4,6 +4,7 @@
 #include "qt/dde_bus.h"
 #include "qt/eventloop.h"
 #include "qt/metrics.h"
+#include "qt/notify_icon.h"
 #include "qt/session.h"
 #include "qt/task_bus.h"
 
@@ -14,6 +15,7 @@ void InstallDriver() {
     InstallDesktop();
     InstallEventLoop();
     InstallMetrics();
+    InstallNotifyIcons();
     InstallSessionWatch();
     InstallTaskBus();
 }
