@@ -4,10 +4,17 @@
 #include "driver/file_chooser.h"
 #include "driver/help_viewer.h"
 #include "driver/message_box.h"
+#include "qt/application.h"
 #include "qt/clipboard.h"
+#include "qt/dde_bus.h"
+#include "qt/eventloop.h"
 #include "qt/file_dialog.h"
 #include "qt/help_window.h"
+#include "qt/metrics.h"
 #include "qt/msgbox.h"
+#include "qt/notify_icon.h"
+#include "qt/session.h"
+#include "qt/task_bus.h"
 
 namespace win16::qt {
 
@@ -16,6 +23,21 @@ void InstallDriver() {
     driver::InstallFileChooserFactory(MakeFileChooser);
     driver::InstallHelpViewerFactory(MakeHelpViewer);
     driver::InstallClipboardPeer(MakeClipboardPeer());
+    InstallDdeBus();
+    InstallDesktop();
+    InstallEventLoop();
+    InstallMetrics();
+    InstallNotifyIcons();
+    InstallSessionWatch();
+    InstallTaskBus();
 }
+
+namespace {
+
+// Every program that links the platform runs on this driver from its start: installing
+// only records the peers, so nothing of the toolkit starts before main.
+[[maybe_unused]] const bool installed = (InstallDriver(), true);
+
+}  // namespace
 
 }  // namespace win16::qt

@@ -1,10 +1,9 @@
-// The toolkit side of the driver boundary, installed once.
+// The Qt driver: every peer the API side reaches the desktop through, on Qt.
 #pragma once
 
 namespace win16::qt {
 
-// Installs the toolkit's peers. It makes no toolkit object: each peer starts the
-// toolkit at its first use.
+// Installs each peer; the toolkit itself starts on the first peer's first need.
 void InstallDriver();
 
 }  // namespace win16::qt

@@ -5,9 +5,10 @@ namespace win16::qt {
 
 // Delivers the toolkit events that are pending, without waiting.
 void ProcessPendingEvents();
-// Waits until a toolkit event arrives or the time is up (-1: no limit), and delivers it.
-void WaitForEvents(int milliseconds);
 // Ends a wait at once: the program's queue has something.
 void WakeUp();
+
+// The event-loop peer of the driver, on these.
+void InstallEventLoop();
 
 }  // namespace win16::qt

@@ -3,16 +3,15 @@
 #include <QGuiApplication>
 
 #include "qt/application.h"
-#include "qt/driver.h"
 
 namespace win16::testing {
 namespace {
 
 bool used = false;
 
-// Before main, so that a test that has not called the library yet is answered too; a
-// test runs on the toolkit's peers without the program's start-up.
-[[maybe_unused]] const bool installed = (qt::InstallDriver(), driver::InstallObserver(&Observer()), true);
+// Before main, so that a test that has not called the library yet is answered too (the
+// toolkit's peers are installed before main in every program that links the platform).
+[[maybe_unused]] const bool installed = (driver::InstallObserver(&Observer()), true);
 
 }  // namespace
 

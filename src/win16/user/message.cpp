@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 #include "user/timer.h"
 #include "user/window.h"
 
@@ -83,7 +83,7 @@ NativeInput* CurrentInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 bool TakeMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    qt::ProcessPendingEvents();
+    driver::EventLoop().ProcessPending();
     Queue& q = TheQueue();
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!ForWindow(it->msg.hwnd, hwnd) || !InRange(it->msg.message, first, last)) continue;
@@ -114,7 +114,7 @@ bool KeyIsDown(int virtualKey) {
     return (TheQueue().modifiers & bit) != 0;
 }
 
-void WaitForMessage() { qt::WaitForEvents(MillisecondsToNextTimer()); }
+void WaitForMessage() { driver::EventLoop().Wait(MillisecondsToNextTimer()); }
 
 void ForgetMessages(HWND hwnd) {
     std::erase_if(TheQueue().posted, [&](const QueuedMessage& m) { return m.msg.hwnd == hwnd; });
@@ -138,7 +138,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !FromHandle(hwnd)) return FALSE;
     TheQueue().posted.push_back(QueuedMessage{MSG{hwnd, message, wParam, lParam, MessageTime(), {0, 0}}, nullptr});
-    qt::WakeUp();
+    driver::EventLoop().WakeUp();
     return TRUE;
 }
 
@@ -150,7 +150,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exitCode) {
     TheQueue().quit = true;
     TheQueue().quitCode = exitCode;
-    qt::WakeUp();
+    driver::EventLoop().WakeUp();
 }
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 #include "user/accelerator.h"
 #include "user/message.h"
 #include "user/timer.h"
