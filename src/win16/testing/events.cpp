@@ -1,7 +1,7 @@
 // Delivering what waits as the program's loop would, and the end of the session.
 #include <chrono>
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 #include "testing/observer.h"
 #include "user/modal.h"
 #include "user/session.h"
@@ -19,7 +19,7 @@ void ProcessEvents(int milliseconds) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return;
         const int timer = win16::MillisecondsToNextTimer();
-        win16::qt::WaitForEvents(timer >= 0 && timer < left ? timer : static_cast<int>(left));
+        win16::driver::EventLoop().Wait(timer >= 0 && timer < left ? timer : static_cast<int>(left));
     }
 }
 
