@@ -3,7 +3,7 @@
 #include <QRect>
 
 #include "fixture.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "user/window.h"
 
 namespace {

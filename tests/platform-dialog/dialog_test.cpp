@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "fixture.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "user/dialog_layout.h"
 #include "wait.h"
 

@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "qt/msgbox.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "qt/synthetic_input.h"
 #include "user/modal.h"
 

@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "qt/font.h"
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
     text = GetParam().text;
     filled = GetParam().filled;
     ShownRegions regions;
-    QWidget* client = dynamic_cast<win16::qt::FrameWindow&>(*win16::FromHandle(w)).ClientWidget();
+    QWidget* client = win16::qt::FramePeerOf(w)->ClientWidget();
     client->installEventFilter(&regions);
     automation::ClearPaints();
     const RECT invalid{0, 0, 100, 60};

@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 #include "qt/synthetic_input.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 
 TEST_F(WindowTest, FirstSizeComesAtShowBeforeThePaint) {
     HWND w = MakeWindow();

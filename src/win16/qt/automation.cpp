@@ -5,7 +5,7 @@
 
 #include "qt/application.h"
 #include "qt/eventloop.h"
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 #include "qt/synthetic_input.h"
 #include "qt/text.h"
 #include "user/recording.h"
@@ -29,11 +29,10 @@ int NextTime(int step) {
     return clock;
 }
 
-FrameWindow* FrameOf(HWND hwnd) { return dynamic_cast<FrameWindow*>(FromHandle(hwnd)); }
 
 // The widget that a click at client coordinates of the window lands on.
 QWidget* TargetOf(HWND hwnd) {
-    auto* w = dynamic_cast<WidgetWindow*>(FromHandle(hwnd));
+    WidgetPeer* w = PeerOf(hwnd);
     return w ? w->ClientWidget() : nullptr;
 }
 
@@ -129,10 +128,10 @@ QString TextOf(int vk, unsigned modifiers) {
 // Presses the modifiers, then the key with its text, and lets go in reverse.
 void Key(HWND hwnd, int qtKey, const QString& text, unsigned modifiers) {
     NoteAutomation();
-    auto* w = dynamic_cast<WidgetWindow*>(FromHandle(hwnd));
+    WidgetPeer* w = PeerOf(hwnd);
     if (!w || !w->Widget()) return;
     QWidget* top = w->Widget()->window();
-    if (w->Parent()) w->Widget()->setFocus(Qt::OtherFocusReason);
+    if (GetParent(hwnd)) w->Widget()->setFocus(Qt::OtherFocusReason);
     QWindow* window = top->windowHandle();
     if (!window) return;
     struct Modifier {
@@ -201,7 +200,7 @@ void TypeChar(HWND window, char c, unsigned modifiers) {
 
 void ResizeClient(HWND window, int width, int height) {
     win16::NoteAutomation();
-    FrameWindow* f = FrameOf(window);
+    FramePeer* f = FramePeerOf(window);
     if (!f || !f->Widget()) return;
     const int bar = f->Bar() && f->Bar()->Widget() ? f->Bar()->Widget()->heightForWidth(width) : 0;
     f->Widget()->resize(width, height + std::max(bar, 0));
@@ -244,7 +243,7 @@ void Uncover(HWND window) {
 }
 
 bool IsTopmost(HWND window) {
-    win16::Window* w = win16::FromHandle(window);
+    const win16::qt::WidgetPeer* w = win16::qt::PeerOf(window);
     return w && w->IsTopmost();
 }
 
@@ -254,7 +253,7 @@ bool IsShown(HWND window) {
 }
 
 std::vector<std::string> MenuTexts(HWND window) {
-    FrameWindow* f = FrameOf(window);
+    FramePeer* f = FramePeerOf(window);
     return f && f->Bar() ? f->Bar()->Texts() : std::vector<std::string>{};
 }
 

@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "qt/text.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "user/dialog.h"
 #include "user/recording.h"
 #include "win16/automation.h"

@@ -10,7 +10,7 @@
 #include <QSocketNotifier>
 
 #include "qt/application.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "user/session.h"
 #include "win16/user.h"
 

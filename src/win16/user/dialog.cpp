@@ -1,14 +1,16 @@
 // Modal dialogs from the program's templates, and the operations on their controls.
 #include "user/dialog.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "kernel/resources.h"
 #include "kernel/strings.h"
-#include "qt/dialog_font.h"
 #include "user/dialog_fit.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
+#include "user/frame_window.h"
 #include "user/modal.h"
 #include "win16/gdi.h"
 
@@ -60,8 +62,11 @@ bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, 
 }
 
 int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DLGPROC proc) {
-    const DialogGeometry geometry = LayOutDialog(resource, qt::SystemDialogBaseUnits());
-    const int fontSize = FitDialogFont(resource, geometry, qt::DesktopDialogFontSize(), qt::DialogFont());
+    driver::DialogFontPeer* font = driver::DialogFont();
+    if (!font) return -1;
+    const SIZE units = font->BaseUnits();
+    const DialogGeometry geometry = LayOutDialog(resource, DialogBaseUnits{units.cx, units.cy});
+    const int fontSize = FitDialogFont(resource, geometry, font->DesktopSize(), *font);
     Window* ownerWindow = FromHandle(owner);
     // A dialog stands relative to its owner's client area, or to the screen.
     const POINT origin = ownerWindow ? ownerWindow->ClientOrigin() : POINT{0, 0};
@@ -112,7 +117,50 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     return state.ended ? state.result : -1;
 }
 
+class DialogWindow final : public FrameWindow {
+public:
+    DialogWindow(const CreateParams& params, DialogState& state, driver::WindowSpec spec)
+        : FrameWindow(params, std::move(spec)), state_(state) {}
+
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return DialogProc(*this, state_, msg, wParam, lParam);
+    }
+
+protected:
+    // The default look follows the focus, however it moves.
+    void FocusWithin(Window& focus) override { ShowDefaultButton(*this, state_, &focus); }
+
+private:
+    DialogState& state_;
+};
+
 }  // namespace
+
+std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize) {
+    driver::WindowSpec spec = SpecOf(driver::PeerKind::Dialog, params);
+    spec.owner = owner;
+    spec.fontSize = fontSize;
+    return std::make_unique<DialogWindow>(params, state, std::move(spec));
+}
+
+ControlKind KindOf(Window& control) {
+    const char* name = control.ClassName().c_str();
+    if (strcasecmp(name, "Edit") == 0) return ControlKind::Edit;
+    if (strcasecmp(name, "Static") == 0) return ControlKind::Static;
+    if (strcasecmp(name, "Button") != 0) return ControlKind::Other;
+    switch (control.Style() & 0x0F) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            return ControlKind::PushButton;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return ControlKind::CheckButton;
+        default:
+            return ControlKind::Other;
+    }
+}
 
 LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = dialog.Handle();
@@ -135,7 +183,7 @@ LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, 
 void FocusControl(Window& control) {
     const HWND hwnd = control.Handle();
     SetFocus(hwnd);
-    if (auto* edit = dynamic_cast<EditControl*>(FromHandle(hwnd))) edit->SelectText(0, -1);
+    if (auto* edit = dynamic_cast<EditWindow*>(FromHandle(hwnd))) edit->SelectText(0, -1);
 }
 
 std::vector<Window*> GroupOf(Window& control) {
