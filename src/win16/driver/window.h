@@ -95,6 +95,10 @@ public:
     virtual RECT ClientRect() const = 0;     // left and top 0
     virtual POINT ClientOrigin() const = 0;  // screen position of the client's (0, 0)
     virtual void Focus() = 0;
+    // A top-level window's outer frame put with its top-left corner there, as it is.
+    virtual void PlaceFrame(POINT) {}
+    // The work area of the screen at a point, or of the main screen when none is there.
+    virtual RECT WorkAreaAt(POINT) const { return RECT{0, 0, 0, 0}; }
     virtual void SetTopmost(bool) {}
     virtual bool IsTopmost() const { return false; }
     virtual void BringToTop() = 0;

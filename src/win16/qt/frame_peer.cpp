@@ -219,6 +219,17 @@ void FramePeer::Focus() {
     if (client_) client_->setFocus(Qt::OtherFocusReason);
 }
 
+void FramePeer::PlaceFrame(POINT corner) {
+    if (frame_) frame_->move(corner.x, corner.y);
+}
+
+RECT FramePeer::WorkAreaAt(POINT point) const {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(point.x, point.y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect r = screen->availableGeometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 void FramePeer::SetTopmost(bool topmost) {
     if (!frame_) return;
     Qt::WindowFlags flags = frame_->windowFlags();

@@ -28,6 +28,8 @@ public:
     void Move(int x, int y, int width, int height) override;
     RECT WindowRect() const override;
     void Focus() override;
+    void PlaceFrame(POINT corner) override;
+    RECT WorkAreaAt(POINT point) const override;
     void SetTopmost(bool topmost) override;
     void BringToTop() override;
     bool IsTopmost() const override;

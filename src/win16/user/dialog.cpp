@@ -61,6 +61,47 @@ bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, 
     return true;
 }
 
+// The dialog window: a fixed frame whose close box is there only with WS_SYSMENU, its
+// controls drawn in the dialog font at `fontSize` pixels. Every message goes to
+// DialogProc.
+class DialogWindow final : public FrameWindow {
+public:
+    DialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize)
+        : FrameWindow(params, Spec(params, owner, fontSize)), state_(state), clientPosition_{params.x, params.y} {}
+
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return DialogProc(*this, state_, msg, wParam, lParam);
+    }
+
+    // Once shown and framed: the client area goes where the template puts it, the
+    // frame around it, and the whole frame stays on the screen.
+    void Place() {
+        if (!Peer()) return;
+        const RECT outer = WindowRect();
+        const POINT client = ClientOrigin();
+        const int dx = clientPosition_.x - client.x, dy = clientPosition_.y - client.y;
+        const RECT wanted{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
+        const POINT centre{(wanted.left + wanted.right) / 2, (wanted.top + wanted.bottom) / 2};
+        const RECT kept = KeepOnScreen(wanted, Peer()->WorkAreaAt(centre));
+        Peer()->PlaceFrame(POINT{kept.left, kept.top});
+    }
+
+protected:
+    // The default look follows the focus, however it moves.
+    void FocusWithin(Window& focus) override { ShowDefaultButton(*this, state_, &focus); }
+
+private:
+    static driver::WindowSpec Spec(const CreateParams& params, HWND owner, int fontSize) {
+        driver::WindowSpec spec = SpecOf(driver::PeerKind::Dialog, params);
+        spec.owner = owner;
+        spec.fontSize = fontSize;
+        return spec;
+    }
+
+    DialogState& state_;
+    POINT clientPosition_;
+};
+
 int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DLGPROC proc) {
     driver::DialogFontPeer* font = driver::DialogFont();
     if (!font) return -1;
@@ -81,7 +122,9 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     DialogState state;
     state.proc = proc;
     RunningDialog running(state);
-    const HWND hwnd = Adopt(MakeDialogWindow(params, state, owner, fontSize));
+    auto made = std::make_unique<DialogWindow>(params, state, owner, fontSize);
+    DialogWindow* dialogWindow = made.get();
+    const HWND hwnd = Adopt(std::move(made));
     state.hwnd = hwnd;
     if (!MakeControls(resource, geometry, hwnd, instance)) {
         DestroyWindow(hwnd);
@@ -101,6 +144,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     if (open()) {
         if (focusFirst && (first = NextTabStop(*dialog, nullptr, false))) FocusControl(*first);
         ShowWindow(hwnd, SW_SHOWNORMAL);
+        if (IsWindow(hwnd)) dialogWindow->Place();
     }
     bool firstLook = true;
     RunModalLoop(
@@ -117,31 +161,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     return state.ended ? state.result : -1;
 }
 
-class DialogWindow final : public FrameWindow {
-public:
-    DialogWindow(const CreateParams& params, DialogState& state, driver::WindowSpec spec)
-        : FrameWindow(params, std::move(spec)), state_(state) {}
-
-    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        return DialogProc(*this, state_, msg, wParam, lParam);
-    }
-
-protected:
-    // The default look follows the focus, however it moves.
-    void FocusWithin(Window& focus) override { ShowDefaultButton(*this, state_, &focus); }
-
-private:
-    DialogState& state_;
-};
-
 }  // namespace
-
-std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize) {
-    driver::WindowSpec spec = SpecOf(driver::PeerKind::Dialog, params);
-    spec.owner = owner;
-    spec.fontSize = fontSize;
-    return std::make_unique<DialogWindow>(params, state, std::move(spec));
-}
 
 ControlKind KindOf(Window& control) {
     const char* name = control.ClassName().c_str();
