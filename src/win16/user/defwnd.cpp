@@ -8,8 +8,34 @@
 #include "user/message.h"
 
 namespace win16 {
+namespace {
+
+bool IsKeyOrClick(UINT msg) {
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 LRESULT Window::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (IsKeyOrClick(msg)) {
+        // Focus moves only through a dialog, never by a control itself.
+        const bool tab = (msg == WM_KEYDOWN || msg == WM_KEYUP) && wParam == VK_TAB;
+        // The widget gets the key or click as it came, now that the loop has let it by.
+        if (driver::NativeInput* in = tab ? nullptr : CurrentInput(handle_, msg, wParam, lParam)) in->Deliver();
+        return 0;
+    }
     switch (msg) {
         case WM_SETTEXT:
             SetText(lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
@@ -23,19 +49,6 @@ LRESULT Window::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-            // Focus moves only through a dialog, never by a control itself.
-            if (wParam == VK_TAB) return 0;
-            [[fallthrough]];
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-            if (driver::NativeInput* in = CurrentInput(handle_, msg, wParam, lParam)) in->Deliver();
-            return 0;
         case WM_CHAR:
             if (peer_) peer_->TypeCharacter(static_cast<unsigned char>(wParam));
             return 0;
@@ -51,6 +64,8 @@ LRESULT Window::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FrameWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The client area is the program's own: keys and clicks do nothing there by default.
+    if (IsKeyOrClick(msg) || msg == WM_CHAR) return 0;
     switch (msg) {
         case WM_ERASEBKGND: {
             const WindowClass* cls = Class();
@@ -79,16 +94,6 @@ LRESULT FrameWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(Handle(), WM_CLOSE, 0, 0);
-            return 0;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_CHAR:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
             return 0;
         default:
             return Window::DefaultProc(msg, wParam, lParam);
