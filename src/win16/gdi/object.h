@@ -1,7 +1,7 @@
 // Fonts and brushes behind HGDIOBJ.
 #pragma once
 
-#include "gdi/canvas.h"
+#include "driver/canvas.h"
 #include "win16/gdi.h"
 
 struct Win16GdiObject {

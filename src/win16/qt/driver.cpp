@@ -15,6 +15,7 @@
 #include "qt/notify_icon.h"
 #include "qt/session.h"
 #include "qt/task_bus.h"
+#include "qt/window_peers.h"
 
 namespace win16::qt {
 
@@ -30,6 +31,7 @@ void InstallDriver() {
     InstallNotifyIcons();
     InstallSessionWatch();
     InstallTaskBus();
+    InstallWindowPeers();
 }
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "driver/session.h"
 #include "qt/application.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 
 namespace win16::qt {
 namespace {

@@ -5,9 +5,9 @@
 #include <QMimeData>
 
 #include "qt/application.h"
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 #include "qt/help_window.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "testing/observer.h"
 #include "user/modal.h"
 #include "user/timer.h"
@@ -21,7 +21,7 @@ std::vector<TimerRecordInfo> Timers(HWND window) {
 }
 
 bool IsTopmost(HWND window) {
-    win16::Window* w = win16::FromHandle(window);
+    const win16::qt::WidgetPeer* w = win16::qt::PeerOf(window);
     return w && w->IsTopmost();
 }
 
@@ -31,7 +31,7 @@ bool IsShown(HWND window) {
 }
 
 std::vector<std::string> MenuTexts(HWND window) {
-    auto* f = dynamic_cast<win16::qt::FrameWindow*>(win16::FromHandle(window));
+    win16::qt::FramePeer* f = win16::qt::FramePeerOf(window);
     return f && f->Bar() ? f->Bar()->Texts() : std::vector<std::string>{};
 }
 

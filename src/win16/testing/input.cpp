@@ -4,7 +4,7 @@
 #include <QWindow>
 
 #include "qt/eventloop.h"
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 #include "qt/text.h"
 #include "testing/observer.h"
 #include "testing/synthetic_input.h"
@@ -20,11 +20,10 @@ int NextTime(int step) {
     return clock;
 }
 
-FrameWindow* FrameOf(HWND hwnd) { return dynamic_cast<FrameWindow*>(FromHandle(hwnd)); }
 
 // The widget that a click at client coordinates of the window lands on.
 QWidget* TargetOf(HWND hwnd) {
-    auto* w = dynamic_cast<WidgetWindow*>(FromHandle(hwnd));
+    WidgetPeer* w = PeerOf(hwnd);
     return w ? w->ClientWidget() : nullptr;
 }
 
@@ -120,10 +119,10 @@ QString TextOf(int vk, unsigned modifiers) {
 // Presses the modifiers, then the key with its text, and lets go in reverse.
 void Key(HWND hwnd, int qtKey, const QString& text, unsigned modifiers) {
     testing::NoteUse();
-    auto* w = dynamic_cast<WidgetWindow*>(FromHandle(hwnd));
+    WidgetPeer* w = PeerOf(hwnd);
     if (!w || !w->Widget()) return;
     QWidget* top = w->Widget()->window();
-    if (w->Parent()) w->Widget()->setFocus(Qt::OtherFocusReason);
+    if (GetParent(hwnd)) w->Widget()->setFocus(Qt::OtherFocusReason);
     QWindow* window = top->windowHandle();
     if (!window) return;
     struct Modifier {
@@ -192,7 +191,7 @@ void TypeChar(HWND window, char c, unsigned modifiers) {
 
 void ResizeClient(HWND window, int width, int height) {
     win16::testing::NoteUse();
-    FrameWindow* f = FrameOf(window);
+    FramePeer* f = FramePeerOf(window);
     if (!f || !f->Widget()) return;
     const int bar = f->Bar() && f->Bar()->Widget() ? f->Bar()->Widget()->heightForWidth(width) : 0;
     f->Widget()->resize(width, height + std::max(bar, 0));

@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "qt/text.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "testing/observer.h"
 #include "testing/toolkit_events.h"
 #include "user/dialog.h"

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <vector>
 
-#include "user/message.h"
 #include "user/window.h"
 
 namespace win16 {
@@ -27,6 +26,11 @@ struct Timer {
 
 std::vector<Timer>& Timers() {
     static std::vector<Timer> timers;
+    // A destroyed window's timers go with it.
+    [[maybe_unused]] static const bool subscribed = (OnWindowGone([](HWND hwnd) {
+                                                         std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+                                                     }),
+                                                     true);
     return timers;
 }
 
@@ -40,7 +44,7 @@ bool TakeTimer(HWND hwnd, MSG* msg, bool remove) {
     for (Timer& t : Timers())
         if (t.due <= now && (!hwnd || t.hwnd == hwnd) && (!first || t.due < first->due)) first = &t;
     if (!first) return false;
-    *msg = MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), MessageTime(), {0, 0}};
+    *msg = MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), 0, {0, 0}};
     // A timer that was not served in time gives one message, not a burst.
     if (remove) first->due = now + Period(first->interval);
     return true;
@@ -52,10 +56,6 @@ int MillisecondsToNextTimer() {
     for (const Timer& t : Timers()) next = std::min(next, t.due);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
     return static_cast<int>(std::max<decltype(wait)>(wait, 0));
-}
-
-void ForgetTimers(HWND hwnd) {
-    std::erase_if(Timers(), [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 std::vector<std::pair<UINT, UINT>> TimersOf(HWND hwnd) {

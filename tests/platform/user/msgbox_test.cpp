@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "qt/msgbox.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/window_fixture.h"
 #include "testing/synthetic_input.h"
 #include "user/modal.h"

@@ -1,7 +1,7 @@
 // Windows: creation and destruction, show states, geometry, text, enabling.
 #include <QWidget>
 
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/window_fixture.h"
 #include "testing/synthetic_input.h"
 
