@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/strings.h"
+#include "driver/text.h"
 #include "qt/text.h"
 
 namespace win16::qt {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/strings.h"
+#include "driver/text.h"
 
 namespace win16::qt {
 
