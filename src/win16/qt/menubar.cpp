@@ -12,8 +12,10 @@ MenuBar::MenuBar(Window* owner, HMENU menu, QWidget* parent, QObject* context)
     // The toolkit must not take Alt for itself: Alt works the bar only through the
     // window's default procedure.
     bar_->setNativeMenuBar(false);
-    Fill(bar_, *menu, true);
-    menu->changed = [this](UINT id) { Update(id); };
+    if (Win16Menu* m = FromMenuHandle(menu)) {
+        Fill(bar_, *m, true);
+        m->changed = [this](UINT id) { Update(id); };
+    }
 }
 
 MenuBar::~MenuBar() {

@@ -1,5 +1,6 @@
 // Menus: the model behind HMENU. The toolkit's menu bar shows it (qt/menubar.cpp) and
-// hears of every change to it.
+// hears of every change to it. An HMENU is the menu's number (kernel/handle_table.h),
+// not its address.
 #pragma once
 
 #include <functional>
