@@ -1,6 +1,5 @@
 // Global memory: numbered blocks that the clipboard and DDE hand between owners.
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "kernel/handle_table.h"
@@ -24,13 +23,9 @@ HandleTable<HGLOBAL, Block>& Blocks() {
 
 HGLOBAL GlobalAlloc(UINT, DWORD size) {
     if (size == 0) return nullptr;
-    try {
-        auto block = std::make_unique<Block>();
-        block->bytes.resize(size);
-        return Blocks().Add(std::move(block));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    auto block = std::make_unique<Block>();
+    block->bytes.resize(size);
+    return Blocks().Add(std::move(block));
 }
 
 LPVOID GlobalLock(HGLOBAL mem) {

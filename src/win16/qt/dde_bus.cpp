@@ -197,11 +197,7 @@ public:
             return true;
         }
         QDBusMessage reply;
-        try {
-            reply = Answer(message);
-        } catch (const std::bad_alloc&) {
-            reply = message.createErrorReply(QDBusError::NoMemory, "out of memory");
-        }
+        reply = Answer(message);
         connection.send(reply);
         return true;
     }
