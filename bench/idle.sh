@@ -9,12 +9,10 @@ build=$(cd "${1:-$top/build/normal}" && pwd)
 kobaltix=$build/src/app/kobaltix
 secs=${SECONDS_MEASURED:-20}
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; stop_display; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-export QT_QPA_PLATFORM=xcb
+source "$top/tests/support/display.sh"
+start_display 1280x1024x24
 
 # A timer file at Frequency 100, running or not, titled Bench.
 timer() {  # PATH RUNNING

@@ -9,12 +9,10 @@ kobaltix=$build/src/app/kobaltix
 bare=$build/bench/bare_window
 runs=${RUNS:-15}
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; stop_display; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-export QT_QPA_PLATFORM=xcb
+source "$top/tests/support/display.sh"
+start_display 1280x1024x24
 
 # Milliseconds from exec to the window mapped and visible, and its peak RSS in KiB.
 startup() {  # NAME COMMAND...

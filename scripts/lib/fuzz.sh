@@ -1,6 +1,9 @@
 # The fuzz targets of tests/fuzz, built with clang in build/fuzz; each runs over its
-# seed corpus (tests/fuzz/corpus/NAME) and starts its own session bus.
-fuzz_targets=(timer_file numeric_entry dde_server report_log)
+# seed corpus (tests/fuzz/corpus/NAME). The whole-program targets start the program on
+# a session bus of their own; the in-process ones fuzz a pure piece alone.
+program_fuzz_targets=(timer_file numeric_entry dde_server report_log)
+piece_fuzz_targets=(record_figures numeric_filter bus_names)
+fuzz_targets=("${program_fuzz_targets[@]}" "${piece_fuzz_targets[@]}")
 
 build_fuzzers() {
     CXX=clang++ configure_and_build fuzz -DKBX_FUZZ=ON -DKBX_TESTS=OFF

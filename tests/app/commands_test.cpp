@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app_fixture.h"
 #include "log/log.h"
+#include "support/app_fixture.h"
 
 namespace {
 

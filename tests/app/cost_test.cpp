@@ -2,7 +2,7 @@
 // line, the clipboard and a DDE request.
 #include <cstring>
 
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 
 namespace {
 

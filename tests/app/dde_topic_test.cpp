@@ -6,7 +6,7 @@
 #include <cctype>
 #include <climits>
 
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "app_fixture.h"
 #include "kernel/descriptor.h"
 #include "kernel/file.h"
-#include "platform-kernel/claim_holder.h"
+#include "support/app_fixture.h"
+#include "support/claim_holder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <functional>
 
-#include "app_fixture.h"
 #include "core/charges.h"
 #include "dialogs/dialogs.h"
+#include "support/app_fixture.h"
 
 namespace {
 

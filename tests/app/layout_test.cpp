@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 
 namespace {
 

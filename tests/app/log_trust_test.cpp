@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 
 namespace {
 

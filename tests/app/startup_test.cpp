@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app_fixture.h"
-#include "platform-kernel/claim_holder.h"
+#include "support/app_fixture.h"
+#include "support/claim_holder.h"
 
 namespace {
 

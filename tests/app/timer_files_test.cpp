@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app_fixture.h"
 #include "dde/registry.h"
+#include "support/app_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The panel icon as the program fills it, through a recording peer: the icon and the
 // menu follow the state, the tip the title and the figures, and the icon's events are
 // the window's own commands.
-#include "app_fixture.h"
 #include "driver/notify_icon.h"
 #include "res/embedded.h"
+#include "support/app_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dde/callback.h"
-#include "dde_support.h"
+#include "support/dde_support.h"
 
 namespace {
 

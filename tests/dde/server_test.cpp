@@ -13,7 +13,7 @@
 #include "dde/binding.h"
 #include "dde/callback.h"
 #include "dde/registry.h"
-#include "dde_support.h"
+#include "support/dde_support.h"
 #include "win16/automation.h"
 
 namespace {

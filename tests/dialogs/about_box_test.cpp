@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

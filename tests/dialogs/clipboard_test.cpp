@@ -2,7 +2,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "dialogs/dialogs.h"
 #include "log/log.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "dialogs/dialogs.h"
 #include "log/log.h"
-#include "program_fixture.h"
 #include "qt/static_control.h"
 #include "qt/widget_window.h"
+#include "support/program_fixture.h"
 
 namespace {
 

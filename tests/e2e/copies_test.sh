@@ -13,18 +13,16 @@ dde=$(realpath "$2")
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then exec dbus-run-session -- "$0" "$@"; fi
 
 source "$(dirname "$0")/lib.sh"
-command -v openbox >/dev/null || fail "openbox is not installed"
 
 start_display
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids=($!)
+start_window_manager
+pids=()
 end_all() {
     kill "${pids[@]}" 2>/dev/null || true
     wait "${pids[@]}" 2>/dev/null || true
     cleanup
 }
 trap end_all EXIT
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
 # This run's own claims, apart from any other copy of the user's.
 export XDG_RUNTIME_DIR="$work/runtime"

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # The frame a dialog's template asks for, as the window manager is told it: a title
 # bar with no minimize or maximize button, and a close box and a window menu only on
-# a dialog with a system menu.
+# a dialog with a system menu. Under openbox, which keeps a dialog's buttons whatever
+# the hints say, only the hints and the actions are checked; under xfwm4, which
+# follows the hints, also the actions it then allows.
 set -euo pipefail
 program=$1
+manager=${2:-openbox}
 
 source "$(dirname "$0")/lib.sh"
 start_display
-start_window_manager
+if [ "$manager" = xfwm4 ]; then
+    # xfwm4 reads its settings over the session bus: a bus of this test's own.
+    { read -r DBUS_SESSION_BUS_ADDRESS; read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    export DBUS_SESSION_BUS_ADDRESS
+    trap 'kill "$bus" 2>/dev/null; cleanup' EXIT
+    start_window_manager xfwm4 --compositor=off --sm-client-disable
+else
+    start_window_manager
+fi
 export HOME=$work
 cd "$work"
 
@@ -40,7 +51,13 @@ for c in "r:Edit:1" "f:Kobaltix Settings:0" "c:Copy Setup:1"; do
     else
         (( functions & FUNC_CLOSE || decorations & DECOR_MENU )) && fail "$caption: a close box or menu asked for"
     fi
-    xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "$caption can be maximized"
+    actions=$(xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS)
+    [[ $actions == *MAXIMIZE* ]] && fail "$caption can be maximized"
+    if [ "$manager" = xfwm4 ]; then
+        [[ $actions == *MINIMIZE* ]] && fail "$caption can be minimized"
+        [[ $actions == *MOVE* ]] || fail "$caption cannot be moved"
+        [ -n "${KEEP_WORK:-}" ] && import -window root "$work/$keys.png"
+    fi
     [ -n "${KEEP_WORK:-}" ] && import -window root "$work/$keys.png"
     xdotool key Escape
     sleep 0.5

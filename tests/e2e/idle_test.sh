@@ -9,15 +9,7 @@ dde=$2
 
 source "$(dirname "$0")/lib.sh"
 start_display
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
-# A window mapped before the window manager runs may never count as visible.
-await_wm() {
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return; sleep 0.1; done
-    fail "the window manager did not start"
-}
-await_wm
+start_window_manager
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/kobaltix"
 printf '[Idle]\nAsk=1\nMinutes=1\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
@@ -114,14 +106,9 @@ for _ in $(seq 300); do grep -q 25 "$XDG_CONFIG_HOME/kobaltix/kobaltix.ini" && b
 # OK keeps asking off.
 kill "$timer"; wait "$timer" 2>/dev/null || true
 timer=""
-kill "$wm" "$xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -extension MIT-SCREEN-SAVER 3>"$work/display2" 2>>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display2" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display2")"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-await_wm
+stop_display
+start_display -extension MIT-SCREEN-SAVER
+start_window_manager
 printf '[Idle]\nAsk=0\nMinutes=5\n' >"$XDG_CONFIG_HOME/kobaltix/kobaltix.ini"
 "$program" >>"$work/out.log" 2>&1 &
 timer=$!

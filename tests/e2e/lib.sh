@@ -1,38 +1,16 @@
-# Shared by the end-to-end tests: a display of their own and a clean end.
+# Shared by the end-to-end tests: a display of their own (start_display,
+# start_window_manager) and a clean end.
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb=""
 timer=""
-wm=""
+source "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
 cleanup() {
     [ -n "$timer" ] && kill "$timer" 2>/dev/null || true
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    stop_display
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display number and writes it to the descriptor. A display that
-# does not answer is tried again on the next free one; -noreset, so that the server
-# does not start over (refusing connections meanwhile) when the check's client leaves.
-start_display() {
-    for _ in 1 2 3; do
-        : >"$work/display"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-        xvfb=$!
-        for _ in $(seq 300); do [ -s "$work/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
-        if [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; then
-            export DISPLAY=":$(head -n1 "$work/display")"
-            export QT_QPA_PLATFORM=xcb
-            return 0
-        fi
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    done
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-}
 
 # The first visible window that the xdotool search arguments find, waited for up to
 # 30 s. Each try is a plain search: xdotool's own --sync gives up with an X error when
@@ -58,18 +36,4 @@ await_new_window() {
         sleep 0.1
     done
     return 1
-}
-
-# What the user has: a window manager that frames, places and decorates the windows.
-start_window_manager() {
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm=$!
-    # A generous deadline: on a loaded machine openbox can take seconds to take over.
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$wm" 2>/dev/null || break
-        sleep 0.1
-    done
-    cat "$work/openbox.log" "$work/xvfb.log" >&2
-    fail "openbox did not start on $DISPLAY"
 }

@@ -8,6 +8,7 @@ host on the bus the program runs as before."""
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -110,27 +111,13 @@ def wait_for(what, check, seconds=20):
 
 
 class Session:
-    """A display with a window manager, a bus of its own and a work folder."""
+    """A bus of its own and a work folder, on the display with a window manager that
+    tests/support/display.sh runs the test on."""
 
     def __init__(self):
         self.work = tempfile.mkdtemp()
         self.children = []
         self.names = []  # bus names held, released when dropped
-        # Xvfb picks a free display and writes its number, into a file: a pipe the
-        # reader has closed could fail its write, which it takes as fatal.
-        xvfb_log = open(os.path.join(self.work, "xvfb.log"), "w")
-        with open(os.path.join(self.work, "display"), "w") as number:
-            self.spawn(["Xvfb", "-displayfd", str(number.fileno()), "-screen", "0", "1024x768x24", "-nolisten",
-                        "tcp"], pass_fds=(number.fileno(),), stderr=xvfb_log)
-
-        def display_number():
-            with open(os.path.join(self.work, "display")) as f:
-                text = f.read()
-            return text.endswith("\n") and text.strip()
-
-        display = wait_for("Xvfb", display_number, 60)
-        os.environ["DISPLAY"] = ":" + display
-        os.environ["QT_QPA_PLATFORM"] = "xcb"
         os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         os.environ["XDG_RUNTIME_DIR"] = os.path.join(self.work, "runtime")
         os.mkdir(os.environ["XDG_RUNTIME_DIR"], 0o700)
@@ -138,18 +125,7 @@ class Session:
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
-        wm_log = open(os.path.join(self.work, "openbox.log"), "w")
-        wm = self.spawn(["openbox", "--sm-disable"], stdout=wm_log, stderr=wm_log)
         self.bus = dbus.SessionBus()
-
-        def wm_ready():
-            if wm.poll() is not None:
-                fail(f"openbox ended with {wm.returncode} on {os.environ['DISPLAY']}: " + open(wm_log.name).read()
-                     + "Xvfb: " + open(xvfb_log.name).read())
-            return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                 capture_output=True, text=True).stdout
-
-        wait_for("the window manager", wm_ready, 60)
 
     def spawn(self, command, **options):
         child = subprocess.Popen(command, **options)
@@ -384,7 +360,7 @@ def test_xembed(session):
     pump(0.3)
     subprocess.run(["xdotool", "mousemove", "--window", icon, "6", "6"], check=True)
     pump(2)
-    session.children[0].terminate()  # Xvfb
+    os.kill(int(os.environ["KBX_XVFB_PID"]), signal.SIGTERM)  # the display goes
     try:
         status = program.wait(timeout=20)
     except subprocess.TimeoutExpired:

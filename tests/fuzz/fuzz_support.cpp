@@ -9,9 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/app.h"
 #include "win16/automation.h"
@@ -75,40 +72,6 @@ void PumpProgram() {
         if (msg.message == WM_QUIT) Fail("the program quit");
         DeliverMessage(&msg);
     }
-}
-
-namespace {
-char scratch[64];
-void RemoveScratch() { std::filesystem::remove_all(scratch); }
-}  // namespace
-
-const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        std::snprintf(scratch, sizeof scratch, "%s/kbx-fuzz-XXXXXX",
-                      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
-        if (!mkdtemp(scratch)) Fail("no scratch folder");
-        std::atexit(RemoveScratch);  // the string may be gone by then; the array is not
-        return std::string(scratch);
-    }();
-    return folder;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Fail("cannot write " + path);
-}
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n", what.c_str());
-    std::abort();
 }
 
 std::string DataText(HDDEDATA data, bool* terminated) {

@@ -17,6 +17,11 @@ void PumpProgram();
 // A folder of this process's own, on a memory disk where there is one.
 const std::string& ScratchFolder();
 
+// For a target that fuzzes a piece in this process: the platform offscreen, and the
+// settings folder in the scratch folder, so that nothing of the user's is read or
+// written. Once per process; later calls do nothing.
+void UseScratchDesktop();
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 

@@ -18,32 +18,10 @@
 #include "dde/binding.h"
 #include "fuzz_support.h"
 #include "log/log.h"
+#include "record_image.h"
 #include "win16/automation.h"
 
 namespace {
-
-std::string Image(const TimerRecord& record) {
-    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-std::string DefaultImage() {
-    InitTimerRecord();
-    return Image(Timer);
-}
-
-// What a read of these bytes must leave in the record before it is applied: the file's
-// leading bytes, the defaults behind a short file, and a text without its NUL ended at
-// its last byte.
-std::string ExpectedImage(const std::string& file) {
-    std::string image = DefaultImage();
-    image.replace(0, std::min(file.size(), image.size()), file.substr(0, image.size()));
-    const std::pair<size_t, size_t> texts[] = {{offsetof(TimerRecord, Title), sizeof Timer.Title},
-                                               {offsetof(TimerRecord, LogFileName), sizeof Timer.LogFileName},
-                                               {offsetof(TimerRecord, Task), sizeof Timer.Task}};
-    for (const auto& [offset, size] : texts)
-        if (image.find('\0', offset) >= offset + size) image[offset + size - 1] = '\0';
-    return image;
-}
 
 // A log path that nothing here trusted is asked about whenever logging or the reset's
 // deletion is on; the question's default, No, turns both off.
@@ -51,12 +29,12 @@ bool AsksAboutTheLog(const TimerRecord& record) {
     return (record.LoggingOn || record.ResetLogOnReset) && record.LogFileName[0];
 }
 
-// Applying a running record whose Elapsed is 0 puts the initial value into AddIn, and
-// the placement follows the window, which the desktop may have kept smaller.
+// Applying a running record whose AddIn is 0 puts the initial value into it, as a start
+// would, and the placement follows the window, which the desktop may have kept smaller.
 std::string AppliedImage(std::string image) {
     TimerRecord record;
     std::memcpy(&record, image.data(), sizeof record);
-    if (record.Running == 1 && record.Elapsed == 0) record.AddIn = record.InitialValue;
+    if (record.Running == 1 && record.AddIn == 0.0) record.AddIn = record.InitialValue;
     if (AsksAboutTheLog(record)) record.LoggingOn = record.ResetLogOnReset = 0;
     record.WindowX = Timer.WindowX;
     record.WindowY = Timer.WindowY;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "log/log.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "log/log.h"
-#include "program_fixture.h"
-#include "wait.h"
+#include "support/program_fixture.h"
+#include "support/wait.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "log/log.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

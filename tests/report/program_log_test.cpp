@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_fixture.h"
 #include "report_fixture.h"
+#include "support/app_fixture.h"
 
 namespace report {
 namespace {

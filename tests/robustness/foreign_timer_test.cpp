@@ -9,7 +9,7 @@
 #include <string>
 
 #include "log/log.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace {
 

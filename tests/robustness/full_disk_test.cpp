@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_fixture.h"
 #include "core/timer_record.h"
 #include "log/log.h"
+#include "support/app_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "app/app_fixture.h"
 #include "dde/binding.h"
-#include "dde/dde_support.h"
+#include "support/app_fixture.h"
+#include "support/dde_support.h"
 
 namespace {
 

@@ -17,22 +17,16 @@ fail() {
 }
 
 work=$(mktemp -d)
-xvfb=""
 timer=""
 round=0
+source "$(dirname "$0")/../support/display.sh"
 cleanup() {
     [ -n "$timer" ] && kill -9 "$timer" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_display
 
 # A stopped timer at 60.00 an hour with 2.50 added and 100 seconds counted, placed
 # on the screen, titled so that its window can be found.

@@ -1,0 +1,164 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/claim_holder.h"
+#include "support/temp_folder.h"
+#include "win16.h"
+
+namespace {
+
+long Pid(HTASK task) { return static_cast<long>(reinterpret_cast<uintptr_t>(task)); }
+
+class ClaimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        folder.Write("job.kbx", std::string(656, 'J'));
+    }
+    void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+
+    TempFolder runtime, folder;
+};
+
+// Every name of the file is the same file; another file is another claim.
+TEST_F(ClaimTest, AnotherCopysClaimRefusesEveryNameOfTheFile) {
+    ASSERT_EQ(symlink((folder / "job.kbx").c_str(), (folder / "link.kbx").c_str()), 0);
+    ASSERT_EQ(link((folder / "job.kbx").c_str(), (folder / "hard.kbx").c_str()), 0);
+    folder.Write("other.kbx", "");
+    ClaimHolder other(folder / "job.kbx");
+    ASSERT_TRUE(other.Held()) << other.Answer();
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {{"job.kbx", true}, {"link.kbx", true}, {"hard.kbx", true}, {"other.kbx", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTASK holder = GetCurrentTask();
+        HCLAIM claim = ClaimFile((folder / c.name).c_str(), &holder);
+        EXPECT_EQ(claim == nullptr, c.refused);
+        EXPECT_EQ(Pid(holder), c.refused ? other.Pid() : 0);
+        ReleaseFileClaim(claim);
+    }
+}
+
+TEST_F(ClaimTest, ClaimEndsWithTheCopyAndWithItsRelease) {
+    {
+        ClaimHolder killed(folder / "job.kbx");
+        ASSERT_TRUE(killed.Held());
+        killed.Kill();
+    }
+    HTASK holder;
+    HCLAIM claim = ClaimFile((folder / "job.kbx").c_str(), &holder);
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(ClaimFile((folder / "job.kbx").c_str(), &holder), claim);  // this copy's own
+    EXPECT_EQ(ClaimHolder(folder / "job.kbx").Answer(), "refused " + std::to_string(getpid()) + "\n");
+    ReleaseFileClaim(claim);
+    EXPECT_TRUE(std::filesystem::is_empty(runtime / "kobaltix"));  // a release leaves no lock file behind
+    EXPECT_TRUE(ClaimHolder(folder / "job.kbx").Held());
+}
+
+// A file deleted while claimed gives its inode number to the next new file, which is
+// another file all the same.
+TEST_F(ClaimTest, ClaimOfADeletedFileLeavesTheNextFileOfItsNumberFree) {
+    ClaimHolder other(folder / "job.kbx");
+    ASSERT_TRUE(other.Held());
+    struct stat st;
+    ASSERT_EQ(stat((folder / "job.kbx").c_str(), &st), 0);
+    ASSERT_EQ(unlink((folder / "job.kbx").c_str()), 0);
+    std::string reused;
+    for (int i = 0; i < 50 && reused.empty(); ++i) {
+        const std::string name = "new" + std::to_string(i) + ".kbx";
+        folder.Write(name, "");
+        struct stat created;
+        if (stat((folder / name).c_str(), &created) == 0 && created.st_ino == st.st_ino) reused = name;
+    }
+    if (reused.empty()) GTEST_SKIP() << "the file system gave the number to no new file";
+    HTASK holder;
+    HCLAIM claim = ClaimFile((folder / reused).c_str(), &holder);
+    EXPECT_NE(claim, nullptr);
+    ReleaseFileClaim(claim);
+}
+
+TEST_F(ClaimTest, NothingToClaimWhereThereIsNoRegularFile) {
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"missing.kbx", "fifo", ""}) {
+        SCOPED_TRACE(name);
+        HTASK holder = GetCurrentTask();
+        EXPECT_EQ(ClaimFile((folder / name).c_str(), &holder), nullptr);
+        EXPECT_EQ(holder, nullptr);
+    }
+}
+
+// A save writes a new file in place of the old one: the claim goes with it, so another
+// copy cannot take the saved file.
+TEST_F(ClaimTest, ClaimFollowsTheFileThroughAReplacingSave) {
+    HTASK holder;
+    HCLAIM claim = ClaimFile((folder / "job.kbx").c_str(), &holder);
+    ASSERT_NE(claim, nullptr);
+    const HBOUNDFILE file = BindFile((folder / "job.kbx").c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WriteBoundFile(file, std::string(656, 'S').data(), 656, OF_SHARE_EXCLUSIVE));
+    UnbindFile(file);
+    EXPECT_EQ(folder.Read("job.kbx"), std::string(656, 'S'));
+    EXPECT_FALSE(ClaimHolder(folder / "job.kbx").Held());
+    EXPECT_EQ(ClaimFile((folder / "job.kbx").c_str(), &holder), claim);
+    ReleaseFileClaim(claim);
+    EXPECT_TRUE(ClaimHolder(folder / "job.kbx").Held());
+}
+
+// The locks live in a folder of this user's; one that others may enter is not used.
+TEST_F(ClaimTest, LockFolderThatOthersMayEnterIsRefused) {
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((runtime / "kobaltix").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((runtime / "kobaltix").c_str(), 0777), 0);
+    HTASK holder;
+    EXPECT_EQ(ClaimFile((folder / "job.kbx").c_str(), &holder), nullptr);
+    EXPECT_EQ(holder, nullptr);
+}
+
+// Anyone who can read a file can lock it; the program's share modes do not see that.
+TEST_F(ClaimTest, ForeignLockOnTheFileHoldsUpNoReadOrWrite) {
+    const int fd = open((folder / "job.kbx").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const HBOUNDFILE file = BindFile((folder / "job.kbx").c_str());
+    ASSERT_NE(file, nullptr);
+    char buffer[656];
+    UINT read = 0;
+    EXPECT_NE(ReadBoundFile(file, buffer, sizeof buffer, &read, OF_SHARE_EXCLUSIVE), HFILE_ERROR) << GetFileErrorText();
+    EXPECT_TRUE(WriteBoundFile(file, std::string(656, 'W').data(), 656, OF_SHARE_EXCLUSIVE)) << GetFileErrorText();
+    UnbindFile(file);
+    close(fd);
+    EXPECT_EQ(folder.Read("job.kbx"), std::string(656, 'W'));
+}
+
+TEST(OpenFileParse, GivesTheFullNameWithoutDotSteps) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = std::string(cwd) == "/" ? "" : cwd;
+    const struct {
+        const char* path;
+        std::string full;
+    } cases[] = {
+        {"job.kbx", here + "/job.kbx"},
+        {"./a/../job.kbx", here + "/job.kbx"},
+        {"/x//y/./z/../job.kbx", "/x/y/job.kbx"},
+        {"/../job.kbx", "/job.kbx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        OFSTRUCT of;
+        EXPECT_EQ(OpenFile(c.path, &of, OF_PARSE), 0);
+        EXPECT_EQ(std::string(of.szPathName), c.full);
+    }
+}
+
+}  // namespace

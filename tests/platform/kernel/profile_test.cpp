@@ -1,0 +1,87 @@
+// The profile API: a write changes its one line and keeps every other, refuses what
+// would break the file, and replaces it whole; bare names are the user's own files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/temp_folder.h"
+#include "win16.h"
+
+namespace {
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST(ProfileTest, AWriteChangesOneLineAndKeepsTheRest) {
+    const WriteCase cases[] = {
+        {"new file", "", "Idle", "Ask", "1", "[Idle]\nAsk=1\n"},
+        {"replaced", "[Idle]\nAsk=0\nMinutes=5\n", "Idle", "Ask", "1", "[Idle]\nAsk=1\nMinutes=5\n"},
+        {"any case", "[IDLE]\r\n ask = 0\r\n", "Idle", "Ask", "1", "[IDLE]\nAsk=1\n"},
+        {"added at the section's end", "[Idle]\nAsk=1\n\n[Other]\nX=y\n", "Idle", "Minutes", "9",
+         "[Idle]\nAsk=1\nMinutes=9\n\n[Other]\nX=y\n"},
+        {"same key in another section", "[Other]\nAsk=0\n", "Idle", "Ask", "1", "[Other]\nAsk=0\n\n[Idle]\nAsk=1\n"},
+        {"comments and garbage kept", "; note\n\x01\xff junk\n[Idle]\nAsk=0\n", "Idle", "Ask", "1",
+         "; note\n\x01\xff junk\n[Idle]\nAsk=1\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "settings.ini";
+        if (!c.before.empty()) folder.Write("settings.ini", c.before);
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path.c_str()));
+        EXPECT_EQ(folder.Read("settings.ini"), c.after);
+        EXPECT_EQ(folder.Count(), 1u) << "a temporary file was left behind";
+    }
+}
+
+TEST(ProfileTest, WhatWouldBreakTheFileIsRefused) {
+    TempFolder folder;
+    const std::string path = folder / "settings.ini";
+    folder.Write("settings.ini", "[Idle]\nAsk=0\n");
+    EXPECT_FALSE(WritePrivateProfileString("Idle", "Ask", "1\n[Evil]\nX=1", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Idle]\n[Evil", "Ask", "1", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Idle", "A=b", "1", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Idle", "", "1", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Idle", "Ask", NULL, path.c_str()));
+    EXPECT_EQ(folder.Read("settings.ini"), "[Idle]\nAsk=0\n");
+}
+
+// A file far larger than any settings file is not ours to rewrite: nothing is lost.
+TEST(ProfileTest, AHugeFileReadsAsDefaultsAndIsNotRewritten) {
+    TempFolder folder;
+    const std::string path = folder / "settings.ini";
+    const std::string huge = "[Idle]\nAsk=1\n" + std::string(2 << 20, 'x');
+    folder.Write("settings.ini", huge);
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Ask", 7, path.c_str()), 7u);
+    EXPECT_FALSE(WritePrivateProfileString("Idle", "Ask", "0", path.c_str()));
+    EXPECT_EQ(folder.Read("settings.ini"), huge);
+}
+
+TEST(ProfileTest, ABareNameIsTheUsersOwnFile) {
+    TempFolder folder;
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Minutes", 15, "kobaltix.ini"), 15u);
+    ASSERT_TRUE(WritePrivateProfileString("Idle", "Minutes", "30", "kobaltix.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Minutes", 15, "kobaltix.ini"), 30u);
+    struct stat st;
+    ASSERT_EQ(stat((folder / "config/kobaltix").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((folder / "config/kobaltix/kobaltix.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (saved)
+        setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
