@@ -10,7 +10,6 @@ extern HWND MainWindow;
 extern HWND StartButton;
 extern HWND StopButton;
 extern HWND CopyButton;
-extern HACCEL Accelerators;
 extern WORD Modified;
 extern WORD HelpUsed;
 
@@ -24,8 +23,27 @@ BOOL RegisterMainWindowClass(HINSTANCE instance);
 HWND CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The record and the window (timer_window.cpp). ApplyTimerRecord shows a record that
+// was read: placement, show state, caption, topmost state and the resumption of a
+// running timer; then it asks about a log path not yet trusted. SaveTimer saves the
+// record with the window's state; a file that is not a timer file and that the user
+// keeps leaves the timer untitled. FALSE when the file could not be written.
+void ApplyTimerRecord(HWND hwnd, int showCommand);
+BOOL SaveTimer(HWND hwnd);
+
 // Layout, size and move (layout.cpp). The text rectangles follow the client area; each
-// handler computes them afresh from it.
+// handler computes them afresh from it. TextLayout holds where each line sits, as
+// fractions of the client area's width and height, for the layout and the painting.
+#define TIME_LINE 0
+#define COST_LINE 1
+#define ADDIN_LINE 2
+#define TOTAL_LINE 3
+#define FIGURE_LINES 4  // the lines above hold figures
+#define TEXT_LINES 5    // and the task line after them
+struct LayoutFractions {
+    double left, top, right, bottom;
+};
+extern const LayoutFractions TextLayout[TEXT_LINES];
 extern RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
 extern HFONT LargeFont, SmallFont;
 extern int LargeHeight;  // the height LargeFont was asked for
@@ -41,15 +59,12 @@ HFONT CreateArial(int height, int weight);
 
 // The font a figure line is drawn in: the large font, or a smaller size of it where the
 // text would not fit the line's width (fitted_font.cpp).
-#define TIME_LINE 0
-#define COST_LINE 1
-#define ADDIN_LINE 2
-#define TOTAL_LINE 3
-#define FIGURE_LINES 4
 HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
 void DeleteFittedFonts(void);
 
-// Paint and tick (paint.cpp).
+// Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to the record's interval and
+// says so when no timer is left.
+void ArmTickTimer(HWND hwnd);
 void OnPaint(HWND hwnd);
 void OnTick(HWND hwnd);
 void InvalidateFigures(HWND hwnd);
@@ -66,7 +81,6 @@ void OnDoubleClick(HWND hwnd, LPARAM point);
 // file: none while untitled, before the file exists, or where claims cannot be kept.
 // Another copy of the program that starts on the file brings this one forward.
 extern HCLAIM TimerFileClaim;
-extern UINT BringForwardMessage;
 void RegisterBringForwardMessage(void);
 HCLAIM ClaimForTimer(LPCSTR path, BOOL* elsewhere);
 void KeepClaim(HCLAIM claim);  // the timer's claim from now on; the old one goes
@@ -88,7 +102,6 @@ void OnTrayIcon(HWND hwnd, LPARAM event);
 // The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
 // untitled one, before the window closes or takes another file; TRUE when it may. A
 // failed save is reported with the question whether to go on all the same.
-int AskSaveUntitled(HWND hwnd);
 void ReportSaveFailure(HWND hwnd);
 BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
 void OnClose(HWND hwnd);

@@ -8,7 +8,7 @@
 
 #define CLOSE_ANYWAY "\n\nClose anyway?"
 
-int AskSaveUntitled(HWND hwnd) {
+static int AskSaveUntitled(HWND hwnd) {
     return MessageBox(hwnd, "Save untitled timer?", "VOR.EXE", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
@@ -53,7 +53,7 @@ static BOOL SaveUntitled(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
 // A named timer that would not replace a file that is not a timer file is untitled
 // after its save, and goes on as one.
 BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
-    if (CurrentPath[0] && !SaveTimerFile(hwnd)) return GoOnAfterFailedSave(hwnd, question);
+    if (CurrentPath[0] && !SaveTimer(hwnd)) return GoOnAfterFailedSave(hwnd, question);
     if (CurrentPath[0] || !Modified) return TRUE;
     return SaveUntitled(hwnd, question, sessionEnds);
 }

@@ -8,17 +8,13 @@
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
+#include "dialogs/clipboard.h"
 #include "dialogs/dialogs.h"
 #include "log/log.h"
 #include "res/kbx.h"
 
 WORD Modified;
 WORD HelpUsed;
-
-static void ArmTickTimer(HWND hwnd) {
-    if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
-        MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
-}
 
 // The start time is read after any message about a missing timer is dismissed.
 static void StartCommand(HWND hwnd) {
@@ -75,10 +71,11 @@ static BOOL OpenChosenFile(HWND hwnd) {
         ReportOpenElsewhere(hwnd, CurrentPath);
         return FALSE;
     }
-    if (!LoadTimerFile(hwnd, SW_SHOWNORMAL)) {
+    if (!LoadTimerFile(hwnd)) {
         DropClaim(claim);
         return FALSE;
     }
+    ApplyTimerRecord(hwnd, SW_SHOWNORMAL);
     KeepClaim(claim);
     return TRUE;
 }
@@ -99,7 +96,7 @@ static LRESULT OpenCommand(HWND hwnd) {
 static void SaveCommand(HWND hwnd) {
     if (!CurrentPath[0])
         PostMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0);
-    else if (!SaveTimerFile(hwnd))
+    else if (!SaveTimer(hwnd))
         ReportSaveFailure(hwnd);
     else
         ClaimSavedFile();
@@ -147,7 +144,7 @@ static LRESULT SaveAsCommand(HWND hwnd) {
     WithdrawTimerTopic();
     HCLAIM claim;
     BOOL chosen = ChooseSaveAsName(hwnd, &claim);
-    BOOL saved = SaveTimerFile(hwnd);
+    BOOL saved = SaveTimer(hwnd);
     if (!saved) ReportSaveFailure(hwnd);
     if (chosen) {
         KeepClaim(claim);

@@ -7,7 +7,7 @@
 #include "core/timer_file.h"
 
 HCLAIM TimerFileClaim;
-UINT BringForwardMessage;
+static UINT BringForwardMessage;
 static HHOOK MessageFilter;
 
 // A dialog or message box that is open takes the message in its own loop.

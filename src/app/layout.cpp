@@ -12,29 +12,34 @@ HFONT LargeFont, SmallFont;
 int LargeHeight;
 
 #define LINE_HEIGHT 0.175            // a figure line, and the large font
-#define TASK_TOP 0.875f              // where the buttons end
 #define BUTTON_HEIGHT (0.875 - 0.7)  // from under the figures to the task line
 #define START_WIDTH 0.43
 #define STOP_WIDTH (0.95 - 0.52)
 #define COPY_WIDTH (0.95 - 0.65)
 #define BOLD_FROM 51  // a font taller than 50 pixels is bold
 
+// The buttons sit between the total and the task lines.
+const LayoutFractions TextLayout[TEXT_LINES] = {
+    {0.05, 0, 0.95, LINE_HEIGHT},    // time
+    {0.05, LINE_HEIGHT, 0.6, 0.35},  // cost
+    {0.05, 0.35, 0.6, 0.525},        // add-in
+    {0.05, 0.525, 0.6, 0.7},         // total
+    {0.05, 0.875, 0.95, 0.999},      // task
+};
+static RECT* const TextRects[TEXT_LINES] = {&TimeRect, &CostRect, &AddInRect, &TotalRect, &TaskRect};
+
 // The product in extended precision, truncated toward zero: 200 x 0.7 gives 139.
 int ScaleExtent(int extent, double fraction) { return static_cast<int>(static_cast<long double>(extent) * fraction); }
 
-static void SetScaledRect(RECT* rect, int width, int height, double left, double top, double right, double bottom) {
-    rect->left = ScaleExtent(width, left);
-    rect->top = ScaleExtent(height, top);
-    rect->right = ScaleExtent(width, right);
-    rect->bottom = ScaleExtent(height, bottom);
-}
-
 void ComputeTextRects(int width, int height) {
-    SetScaledRect(&TimeRect, width, height, 0.05, 0, 0.95, LINE_HEIGHT);
-    SetScaledRect(&CostRect, width, height, 0.05, LINE_HEIGHT, 0.6, 0.35);
-    SetScaledRect(&AddInRect, width, height, 0.05, 0.35, 0.6, 0.525);
-    SetScaledRect(&TotalRect, width, height, 0.05, 0.525, 0.6, 0.7);
-    SetScaledRect(&TaskRect, width, height, 0.05, TASK_TOP, 0.95, 0.999);
+    for (int line = 0; line < TEXT_LINES; ++line) {
+        const LayoutFractions* at = &TextLayout[line];
+        RECT* rect = TextRects[line];
+        rect->left = ScaleExtent(width, at->left);
+        rect->top = ScaleExtent(height, at->top);
+        rect->right = ScaleExtent(width, at->right);
+        rect->bottom = ScaleExtent(height, at->bottom);
+    }
 }
 
 static HWND CreateButton(LPCSTR text, int id, DWORD style, int x, int y, int cx, int cy, HWND parent,

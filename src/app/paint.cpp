@@ -43,19 +43,27 @@ void OnPaint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// The band of a running figure, from the window's left edge to right, over the height
+// of its line.
+static void InvalidateBand(HWND hwnd, const RECT* client, int line, double right) {
+    RECT band = {0, ScaleExtent(client->bottom, TextLayout[line].top), ScaleExtent(client->right, right),
+                 ScaleExtent(client->bottom, TextLayout[line].bottom)};
+    InvalidateRect(hwnd, &band, FALSE);
+}
+
 // Only the running figures are redrawn, opaque over the old ones, without erasing:
-// they never grow shorter while the timer runs.
+// they never grow shorter while the timer runs. The time's band is the whole width.
 void InvalidateFigures(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
-    int w = client.right, h = client.bottom;
+    InvalidateBand(hwnd, &client, COST_LINE, TextLayout[COST_LINE].right);
+    InvalidateBand(hwnd, &client, TOTAL_LINE, TextLayout[TOTAL_LINE].right);
+    InvalidateBand(hwnd, &client, TIME_LINE, 1.0);
+}
 
-    RECT cost = {0, ScaleExtent(h, 0.175), ScaleExtent(w, 0.6), ScaleExtent(h, 0.35)};
-    InvalidateRect(hwnd, &cost, FALSE);
-    RECT total = {0, ScaleExtent(h, 0.525), ScaleExtent(w, 0.6), ScaleExtent(h, 0.7)};
-    InvalidateRect(hwnd, &total, FALSE);
-    RECT time = {0, 0, w, ScaleExtent(h, 0.175)};
-    InvalidateRect(hwnd, &time, FALSE);
+void ArmTickTimer(HWND hwnd) {
+    if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
+        MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
 }
 
 void OnTick(HWND hwnd) {

@@ -5,12 +5,12 @@
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/about_box.h"
 #include "res/kbx.h"
 
 HINSTANCE ProgramInstance;
 HWND MainWindow;
-HACCEL Accelerators;
+static HACCEL Accelerators;
 
 // Binds the timer to the file named on the command line, or leaves it untitled. The
 // name becomes the timer's only once the file was read or the user wants it created,

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "core/timer_record.h"
-#include "dde/binding.h"
-#include "log/log.h"
-#include "res/kbx.h"
 
 char CurrentPath[PATH_SIZE];
-char OpenPathBuffer[PATH_SIZE];
+static char OpenPathBuffer[PATH_SIZE];
 
 // Both pairs, each text NUL-terminated, and the empty text that ends the list.
 static const char TimerFileTypes[] = "KBX Files (*.KBX)\0*.KBX\0All Files (*.*)\0*.*\0";
@@ -107,13 +103,13 @@ int ProbeTimerFile(LPCSTR path) {
     return answer;
 }
 
-BOOL LoadTimerFile(HWND hwnd, int showCommand) {
+BOOL LoadTimerFile(HWND owner) {
     HBOUNDFILE file;
     LONG length;
     switch (ReadTimerFile(CurrentPath, OF_READ | OF_SHARE_EXCLUSIVE, &file, &length)) {
         case READ_MISSING:
         case READ_FAILED:
-            ReportUnreadableFile(hwnd, CurrentPath, "VOR.EXE");
+            ReportUnreadableFile(owner, CurrentPath, "VOR.EXE");
             if (file) UnbindFile(file);
             return FALSE;
         case READ_SHORT:
@@ -121,95 +117,29 @@ BOOL LoadTimerFile(HWND hwnd, int showCommand) {
             break;
     }
     KeepTimerFile(file, length, CurrentPath);
-    ApplyTimerRecord(hwnd, showCommand);
     return TRUE;
 }
 
-// The record holds 1, 2 or 3; anything else (a short or foreign file) shows normally
-// rather than leaving the window hidden.
-static int StoredShowCommand(void) {
-    switch (Timer.ShowCommand) {
-        case SW_SHOWMINIMIZED:
-        case SW_SHOWMAXIMIZED:
-            return Timer.ShowCommand;
-        default:
-            return SW_SHOWNORMAL;
-    }
-}
-
-void ApplyTimerRecord(HWND hwnd, int showCommand) {
-    // Placement values are 16-bit quantities. A record that was never placed (a short
-    // file) keeps the rectangle the window system chose.
-    int width = static_cast<SHORT>(Timer.WindowWidth);
-    int height = static_cast<SHORT>(Timer.WindowHeight);
-    if (width > 0 && height > 0)
-        MoveWindow(hwnd, static_cast<SHORT>(Timer.WindowX), static_cast<SHORT>(Timer.WindowY), width, height, TRUE);
-
-    if (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWNOACTIVATE) showCommand = StoredShowCommand();
-    ShowWindow(hwnd, showCommand);
-    SetWindowText(hwnd, Timer.Title);
-
-    // Redraw the figures and advise the links once, also for a stopped timer. The
-    // loaded texts may be shorter than those shown: all of it is drawn afresh.
-    InvalidateRect(hwnd, NULL, TRUE);
-    PostMessage(hwnd, WM_TIMER, TICK_TIMER, 0);
-
-    HMENU menu = GetMenu(hwnd);
-    if (Timer.AlwaysOnTop) {
-        CheckMenuItem(menu, IDM_ALWAYSONTOP, MF_BYCOMMAND | MF_CHECKED);
-        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    } else {
-        CheckMenuItem(menu, IDM_ALWAYSONTOP, MF_BYCOMMAND | MF_UNCHECKED);
-        SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    }
-
-    // A running timer resumes from its saved start, counting the time it was closed.
-    if (Timer.Running == 1) {
-        if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
-            MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
-        if (Timer.AddIn == 0.0) Timer.AddIn = Timer.InitialValue;  // as a start would: an add-in stays
-        Timer.Running = 1;
-        EnableWindow(StopButton, TRUE);
-        EnableWindow(StartButton, FALSE);
-    }
-    if (Timer.Running == 0) {
-        KillTimer(hwnd, TICK_TIMER);
-        EnableWindow(StopButton, FALSE);
-        EnableWindow(StartButton, TRUE);
-    }
-    ConfirmLogPath(hwnd);
-}
-
 // The program writes only whole records: a file of another length came from elsewhere.
-static BOOL ConfirmReplacingForeignFile(HWND hwnd) {
+static BOOL ConfirmReplacingForeignFile(HWND owner) {
     char text[PATH_SIZE + 80];
     std::snprintf(text, sizeof text, "%s is not a timer file (%ld bytes).\nReplace it with this timer?", CurrentPath,
                   static_cast<long>(ForeignLength));
-    return MessageBox(hwnd, text, "Warning", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
+    return MessageBox(owner, text, "Warning", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
 
-BOOL SaveTimerFile(HWND hwnd) {
-    Timer.AlwaysOnTop = GetMenuState(GetMenu(hwnd), IDM_ALWAYSONTOP, MF_BYCOMMAND) & MF_CHECKED;
-    if (IsIconic(hwnd))
-        Timer.ShowCommand = SW_SHOWMINIMIZED;
-    else if (IsZoomed(hwnd))
-        Timer.ShowCommand = SW_SHOWMAXIMIZED;
-    else
-        Timer.ShowCommand = SW_SHOWNORMAL;
-
-    if (!CurrentPath[0]) return TRUE;
+int SaveTimerFile(HWND owner) {
+    if (!CurrentPath[0]) return TIMER_FILE_WRITTEN;
     if (std::strcmp(CurrentPath, TimerFilePath) != 0) KeepTimerFile(NULL, 0, CurrentPath);  // a new name
-    if (ForeignLength && !ConfirmReplacingForeignFile(hwnd)) {
-        // The file stays as it is; the timer goes on untitled, and asks for a name.
-        WithdrawTimerTopic();
-        CurrentPath[0] = '\0';
+    if (ForeignLength && !ConfirmReplacingForeignFile(owner)) {
         KeepTimerFile(NULL, 0, "");
-        return TRUE;
+        return TIMER_FILE_KEPT;
     }
     ForeignLength = 0;
 
     if (!TimerFile) TimerFile = BindFile(CurrentPath);
-    return TimerFile && WriteBoundFile(TimerFile, &Timer, sizeof Timer, OF_SHARE_EXCLUSIVE);
+    if (!TimerFile || !WriteBoundFile(TimerFile, &Timer, sizeof Timer, OF_SHARE_EXCLUSIVE)) return TIMER_FILE_FAILED;
+    return TIMER_FILE_WRITTEN;
 }
 
 // The last name in the path decides: a dot in a folder's name does not count.

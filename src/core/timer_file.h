@@ -6,7 +6,6 @@
 #define PATH_SIZE 257
 
 extern char CurrentPath[PATH_SIZE];  // empty while the timer is untitled
-extern char OpenPathBuffer[PATH_SIZE];
 
 // 1: the file was read into the record; IDYES / IDNO: the file does not exist and the
 // user wants it created / does not. A file that exists but cannot be read (also a pipe
@@ -14,19 +13,20 @@ extern char OpenPathBuffer[PATH_SIZE];
 // overwrite it. On 1 and IDYES the timer's saves are bound to what the probe found.
 int ProbeTimerFile(LPCSTR path);
 
-// Reads CurrentPath into the record and applies it to the window. FALSE when the file
-// cannot be read: that is reported, and the record and the window stay as they were.
-BOOL LoadTimerFile(HWND hwnd, int showCommand);
-
-// Applies the record to the window: placement, show state, caption, topmost state and
-// the resumption of a running timer; then asks about a log path not yet trusted.
-void ApplyTimerRecord(HWND hwnd, int showCommand);
+// Reads CurrentPath into the record. FALSE when the file cannot be read: that is
+// reported over owner, and the record stays as it was.
+BOOL LoadTimerFile(HWND owner);
 
 // Writes the record to the file the timer was bound to under CurrentPath (nothing while
 // untitled). A file read with a length not a record's asks first; No leaves it as it is
-// and the timer untitled. FALSE when the file could not be written, or the name is no
-// longer that file: GetFileErrorText says why.
-BOOL SaveTimerFile(HWND hwnd);
+// and gives TIMER_FILE_KEPT: the timer is no longer bound to it, and the caller leaves
+// the timer untitled, for a save under the same name would now write there.
+// TIMER_FILE_FAILED when the file could not be written, or the name is no longer that
+// file: GetFileErrorText says why.
+#define TIMER_FILE_FAILED 0
+#define TIMER_FILE_WRITTEN 1
+#define TIMER_FILE_KEPT 2
+int SaveTimerFile(HWND owner);
 
 void AddDefaultExtension(LPSTR path, LPCSTR extension);
 BOOL ChooseTimerFileToOpen(HWND owner);

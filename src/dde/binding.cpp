@@ -22,18 +22,20 @@ const char HelpText[] =
 static const char ServiceName[] = "KBX";
 
 // Only a to z change: accented letters stay as the file name has them.
-static void CopyUpperCase(LPSTR target, LPCSTR source, int size) {
+void MakeTimerTopic(LPSTR topic, int size) {
     int i = 0;
-    for (; i < size - 1 && source[i]; i++) {
-        char c = source[i];
-        target[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (; i < size - 1 && CurrentPath[i]; i++) {
+        char c = CurrentPath[i];
+        topic[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    target[i] = '\0';
+    topic[i] = '\0';
 }
+
+static HDDEDATA RenderHelp(WORD format, HSZ, HSZ item) { return TextDataHandle(format, HelpText, item); }
 
 void RegisterTimerTopic(HINSTANCE instance) {
     if (CurrentPath[0] == '\0') return;
-    CopyUpperCase(TopicNameBuffer, CurrentPath, sizeof TopicNameBuffer);
+    MakeTimerTopic(TopicNameBuffer, sizeof TopicNameBuffer);
     if (DdeFirstUse == 1) {
         InitializeDde(instance, ServiceName, &DdeInstanceId);
         AddItem("System", "Help", TextFormatList, RenderHelp);
@@ -47,7 +49,7 @@ void RegisterTimerTopic(HINSTANCE instance) {
 
 void WithdrawTimerTopic(void) {
     if (CurrentPath[0] == '\0') return;
-    CopyUpperCase(WithdrawNameBuffer, CurrentPath, sizeof WithdrawNameBuffer);
+    MakeTimerTopic(WithdrawNameBuffer, sizeof WithdrawNameBuffer);
     WithdrawTopic(WithdrawNameBuffer);
     TotalItem = NULL;
     TimeItem = NULL;
@@ -80,8 +82,6 @@ HDDEDATA RenderTime(WORD format, HSZ, HSZ item) {
 HDDEDATA RenderCost(WORD format, HSZ, HSZ item) { return AmountText(format, TimeCost(CurrentSeconds()), item); }
 
 HDDEDATA RenderAddIn(WORD format, HSZ, HSZ item) { return AmountText(format, Timer.AddIn, item); }
-
-HDDEDATA RenderHelp(WORD format, HSZ, HSZ item) { return TextDataHandle(format, HelpText, item); }
 
 HDDEDATA TextDataHandle(WORD format, LPCSTR text, HSZ item) {
     if (format != CF_TEXT) return 0;

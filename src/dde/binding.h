@@ -5,6 +5,9 @@
 #include "dde/registry.h"
 #include "win16.h"
 
+// The timer's topic, CurrentPath upper-cased: the name it is served under and the
+// topic of the clipboard's link. At most size - 1 characters and the NUL.
+void MakeTimerTopic(LPSTR topic, int size);
 void RegisterTimerTopic(HINSTANCE instance);
 void WithdrawTimerTopic(void);
 void AdviseTimerItems(void);
@@ -25,5 +28,4 @@ HDDEDATA RenderTotal(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderTime(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderCost(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderAddIn(WORD format, HSZ topic, HSZ item);
-HDDEDATA RenderHelp(WORD format, HSZ topic, HSZ item);
 HDDEDATA TextDataHandle(WORD format, LPCSTR text, HSZ item);

@@ -4,32 +4,6 @@
 
 #include "dde/registry.h"
 
-HDDEDATA CALLBACK EXPORT STDDDECALLBACK(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
-                                        DWORD, DWORD) {
-    HDDEDATA reply = 0;
-    switch (type) {
-        case XTYP_CONNECT:
-        case XTYP_ADVSTART:
-        case XTYP_REQUEST:
-        case XTYP_ADVREQ:
-        case XTYP_EXECUTE:
-        case XTYP_POKE:
-        case XTYP_ADVDATA:
-            DispatchTopicTransaction(type, static_cast<WORD>(format), conversation, hsz1, hsz2, data, &reply);
-            return reply;
-        case XTYP_WILDCONNECT:
-            if (hsz2 && DdeCmpStringHandles(hsz2, ServiceHandle) != 0) return 0;
-            return BuildWildConnectReply(hsz1);
-        case XTYP_CONNECT_CONFIRM:
-            AddConversation(conversation, hsz1);
-            return 0;
-        case XTYP_DISCONNECT:
-            RemoveConversation(conversation, hsz1);
-            return 0;
-    }
-    return 0;
-}
-
 static BOOL ListsFormat(const WORD* formats, WORD format) {
     for (; *formats; formats++) {
         if (*formats == format) return TRUE;
@@ -37,8 +11,8 @@ static BOOL ListsFormat(const WORD* formats, WORD format) {
     return FALSE;
 }
 
-WORD DispatchTopicTransaction(UINT type, WORD format, HCONV, HSZ topicHandle, HSZ itemHandle, HDDEDATA,
-                              HDDEDATA* reply) {
+static WORD DispatchTopicTransaction(UINT type, WORD format, HCONV, HSZ topicHandle, HSZ itemHandle, HDDEDATA,
+                                     HDDEDATA* reply) {
     TopicRecord* topic = FindTopicByHandle(topicHandle);
     if (!topic) return 0;
     // No topic takes commands; connects come only for the service we registered.
@@ -70,7 +44,7 @@ WORD DispatchTopicTransaction(UINT type, WORD format, HCONV, HSZ topicHandle, HS
 }
 
 // The (service, topic) pairs this server offers, ended by a zero pair.
-HDDEDATA BuildWildConnectReply(HSZ topicHandle) {
+static HDDEDATA BuildWildConnectReply(HSZ topicHandle) {
     DWORD count = 0;
     if (topicHandle == 0) {
         for (TopicRecord* topic = TopicList; topic; topic = topic->next) count++;
@@ -96,4 +70,30 @@ HDDEDATA BuildWildConnectReply(HSZ topicHandle) {
     pair->hszTopic = 0;
     DdeUnaccessData(data);
     return data;
+}
+
+HDDEDATA CALLBACK EXPORT STDDDECALLBACK(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                                        DWORD, DWORD) {
+    HDDEDATA reply = 0;
+    switch (type) {
+        case XTYP_CONNECT:
+        case XTYP_ADVSTART:
+        case XTYP_REQUEST:
+        case XTYP_ADVREQ:
+        case XTYP_EXECUTE:
+        case XTYP_POKE:
+        case XTYP_ADVDATA:
+            DispatchTopicTransaction(type, static_cast<WORD>(format), conversation, hsz1, hsz2, data, &reply);
+            return reply;
+        case XTYP_WILDCONNECT:
+            if (hsz2 && DdeCmpStringHandles(hsz2, ServiceHandle) != 0) return 0;
+            return BuildWildConnectReply(hsz1);
+        case XTYP_CONNECT_CONFIRM:
+            AddConversation(conversation, hsz1);
+            return 0;
+        case XTYP_DISCONNECT:
+            RemoveConversation(conversation, hsz1);
+            return 0;
+    }
+    return 0;
 }

@@ -6,13 +6,9 @@
 
 HDDEDATA CALLBACK EXPORT STDDDECALLBACK(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
                                         DWORD data1, DWORD data2);
-WORD DispatchTopicTransaction(UINT type, WORD format, HCONV conversation, HSZ topic, HSZ item, HDDEDATA data,
-                              HDDEDATA* reply);
-HDDEDATA BuildWildConnectReply(HSZ topic);
 
 HDDEDATA RenderTopicList(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderItemList(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderAllFormats(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderTopicFormats(WORD format, HSZ topic, HSZ item);
 HDDEDATA RenderProtocols(WORD format, HSZ topic, HSZ item);
-HDDEDATA FormatListText(const WORD* merged, WORD format, HSZ item);

@@ -6,7 +6,12 @@
 
 const WORD TextFormatList[] = {CF_TEXT, 0};
 
-const StandardFormatName StandardFormatNames[] = {
+struct StandardFormatName {
+    WORD number;
+    LPCSTR name;
+};
+
+static const StandardFormatName StandardFormatNames[] = {
     {CF_TEXT, "TEXT"},
     {CF_BITMAP, "BITMAP"},
     {CF_METAFILEPICT, "METAFILEPICT"},

@@ -32,11 +32,6 @@ struct ConversationRecord {
     HSZ topic;  // as DDEML passed it with the confirmation; not owned
 };
 
-struct StandardFormatName {
-    WORD number;
-    LPCSTR name;
-};
-
 #define MERGED_FORMAT_SLOTS 128
 
 extern DWORD DdeInstanceId;  // 0 while no instance exists
@@ -44,7 +39,6 @@ extern HSZ ServiceHandle;
 extern TopicRecord* TopicList;
 extern ConversationRecord* ConversationList;
 extern const WORD TextFormatList[];
-extern const StandardFormatName StandardFormatNames[];
 
 WORD InitializeDde(HINSTANCE instance, LPCSTR service, DWORD* instanceId);
 void ShutdownDde(void);

@@ -46,6 +46,15 @@ HDDEDATA RenderItemList(WORD format, HSZ topicHandle, HSZ item) {
     return data;
 }
 
+static HDDEDATA FormatListText(const WORD* merged, WORD format, HSZ item) {
+    char name[FORMAT_NAME_SIZE];
+    HDDEDATA data = NewText(format, item);
+    DWORD offset = 0;
+    for (; *merged; merged++) AppendName(data, &offset, FormatName(*merged, name, sizeof name));
+    EndText(data, offset);
+    return data;
+}
+
 HDDEDATA RenderAllFormats(WORD format, HSZ, HSZ item) {
     WORD merged[MERGED_FORMAT_SLOTS] = {0};
     for (TopicRecord* topic = TopicList; topic; topic = topic->next) {
@@ -68,13 +77,4 @@ HDDEDATA RenderTopicFormats(WORD format, HSZ topicHandle, HSZ item) {
 
 HDDEDATA RenderProtocols(WORD, HSZ, HSZ item) {
     return DdeCreateDataHandle(DdeInstanceId, ProtocolsText, sizeof ProtocolsText, 0, item, CF_TEXT, 0);
-}
-
-HDDEDATA FormatListText(const WORD* merged, WORD format, HSZ item) {
-    char name[FORMAT_NAME_SIZE];
-    HDDEDATA data = NewText(format, item);
-    DWORD offset = 0;
-    for (; *merged; merged++) AppendName(data, &offset, FormatName(*merged, name, sizeof name));
-    EndText(data, offset);
-    return data;
 }

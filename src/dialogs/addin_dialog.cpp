@@ -1,5 +1,6 @@
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/numeric_field.h"
 #include "res/kbx.h"
 
 #define ADDIN_READ_SIZE 20

@@ -1,12 +1,14 @@
+#include "dialogs/clipboard.h"
+
 #include "core/charges.h"
 #include "core/timer_file.h"
 #include "core/timer_record.h"
-#include "dialogs/dialogs.h"
+#include "dde/binding.h"
 
 #define CLIPBOARD_FLAGS (GMEM_MOVEABLE | GMEM_DDESHARE)
 #define LINK_APPLICATION "KBX"
 
-UINT LinkFormat;  // "Link", registered at the first copy that needs it
+static UINT LinkFormat;  // "Link", registered at the first copy that needs it
 
 // The text of the chosen figure and the DDE item that serves it live.
 static LPCSTR FormatCopiedFigure(char* text, int size) {
@@ -54,11 +56,8 @@ static HGLOBAL MakeLinkBlock(LPCSTR item) {
     }
     lstrcpy(p, LINK_APPLICATION);
     p += sizeof LINK_APPLICATION;
-    for (int i = 0; i < pathLength; ++i) {
-        char c = CurrentPath[i];
-        *p++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    *p++ = '\0';
+    MakeTimerTopic(p, pathLength + 1);
+    p += pathLength + 1;
     lstrcpy(p, item);
     p += itemLength + 1;
     *p = '\0';

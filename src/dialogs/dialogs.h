@@ -1,5 +1,4 @@
-// The dialogs of the timer, each run by its opener over the owner window, and the
-// clipboard copy.
+// The dialogs of the timer, each run by its opener over the owner window.
 #pragma once
 
 #include "win16.h"
@@ -14,18 +13,3 @@ int RunCopySetupDialog(HWND owner);
 int RunAboutBox(HWND owner);
 int RunIdleDialog(HWND owner);
 int RunAwayQuestion(HWND owner, LONG from, LONG to);  // IDD_KEEP, IDD_DISCARD or IDD_STOPAT
-
-#define APP_NAME_SIZE 9
-#define VERSION_TEXT_SIZE 8
-
-extern char AppName[APP_NAME_SIZE];
-extern char VersionText[VERSION_TEXT_SIZE];
-extern UINT LinkFormat;
-
-// The amount fields in the desktop's number format (numeric_field.cpp).
-void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
-char DecimalSeparator(void);
-void FormatFieldAmount(LPSTR text, int size, double amount);
-double FieldAmount(LPCSTR text);
-void CopyToClipboard(HWND owner);
-void LoadAppNameAndVersion(void);

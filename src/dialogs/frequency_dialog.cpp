@@ -2,6 +2,7 @@
 
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/numeric_field.h"
 #include "res/kbx.h"
 
 #define FREQUENCY_READ_SIZE 21

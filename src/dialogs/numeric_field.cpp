@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogs/dialogs.h"
+#include "dialogs/numeric_field.h"
 
 #define FILTER_TEXT_SIZE 20  // the first 19 characters of the field are examined
 #define NUMBER_TEXT_SIZE 32

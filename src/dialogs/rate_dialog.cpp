@@ -4,6 +4,7 @@
 #include "core/charges.h"
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/numeric_field.h"
 #include "res/kbx.h"
 
 #define AMOUNT_READ_SIZE 21

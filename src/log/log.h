@@ -5,13 +5,10 @@
 
 #define LOG_PATH_SIZE 160  // a stored log path has at most 159 characters
 
-extern char LogPathBuffer[LOG_PATH_SIZE];
-
 int LogEvent(LPCSTR event);
 int LogEventAt(LPCSTR event, LONG when);  // dated then, with the figures as they are now
 int AppendLogLine(LPCSTR line);
 void DeleteLogFile(void);
-BOOL ChooseLogFile(HWND owner);
 int RunLoggingDialog(HWND owner);
 
 // Log paths this user chose or confirmed. A timer file from elsewhere has its log path

@@ -9,14 +9,14 @@
 #include "res/kbx.h"
 
 // Holds every path the dialog can store, so View and Reset never act on a cut one.
-char LogPathBuffer[LOG_PATH_SIZE];
+static char LogPathBuffer[LOG_PATH_SIZE];
 
 // Set when the shown path was chosen in the open dialog.
 static BOOL LogPathChosen;
 
 static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
 
-BOOL ChooseLogFile(HWND owner) {
+static BOOL ChooseLogFile(HWND owner) {
     OPENFILENAME ofn;
 
     std::memset(&ofn, 0, sizeof ofn);

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/charges.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/clipboard.h"
 #include "support/app_fixture.h"
 
 namespace {

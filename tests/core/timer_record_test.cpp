@@ -79,12 +79,8 @@ TEST(TimerRecordImage, RoundTripKeepsEveryByteIncludingGarbageAfterNul) {
     ASSERT_TRUE(SaveTimerFile(NULL));
     std::ifstream saved(to, std::ios::binary);
     const std::string back((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    // All but ShowCommand and AlwaysOnTop, which a save takes from the window.
-    const std::string expected(reinterpret_cast<const char*>(image), sizeof image);
-    ASSERT_EQ(back.size(), expected.size());
-    EXPECT_EQ(back.substr(0, 56), expected.substr(0, 56));
-    EXPECT_EQ(back.substr(60, 4), expected.substr(60, 4));
-    EXPECT_EQ(back.substr(68), expected.substr(68));
+    // The core writes the record as it is; the window's state is the program's part.
+    EXPECT_EQ(back, std::string(reinterpret_cast<const char*>(image), sizeof image));
     CurrentPath[0] = '\0';
     std::remove(from.c_str());
     std::remove(to.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/about_box.h"
 #include "dialogs/dialogs.h"
 #include "support/program_fixture.h"
 

@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/clipboard.h"
 #include "dialogs/dialogs.h"
 #include "support/program_fixture.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/about_box.h"
 #include "dialogs/dialogs.h"
 #include "log/log.h"
 #include "qt/static_control.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/dialogs.h"
+#include "dialogs/numeric_field.h"
 #include "fuzz_support.h"
 
 namespace {

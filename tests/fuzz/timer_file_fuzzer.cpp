@@ -164,7 +164,7 @@ void CheckSave(const std::string& input) {
     automation::AnswerFileDialogs({saved});
     Check(ChooseTimerFileToSaveAs(MainWindow), "Save As was not chosen");
     automation::ClearFileDialogs();
-    Check(SaveTimerFile(MainWindow), std::string("save failed: ") + GetFileErrorText());
+    Check(SaveTimer(MainWindow), std::string("save failed: ") + GetFileErrorText());
     Check(ReadFileBytes(saved) == Image(Timer), "the saved file is not the record");
     std::snprintf(CurrentPath, sizeof CurrentPath, "%s", input.c_str());
 }
@@ -191,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PumpProgram();
 
     // File Open of the same file over the timer that start-up left.
-    Check(LoadTimerFile(MainWindow, SW_SHOWNORMAL), "File Open did not load an existing file");
+    Check(LoadTimerFile(MainWindow), "File Open did not load an existing file");
+    ApplyTimerRecord(MainWindow, SW_SHOWNORMAL);
     CheckRecord(AppliedImage(expected), "File Open");
     PumpProgram();
     CheckMessages(expected, size, 2);

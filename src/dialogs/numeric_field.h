@@ -1,0 +1,9 @@
+// The amount fields of the dialogs, in the desktop's number format.
+#pragma once
+
+#include "win16.h"
+
+void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
+char DecimalSeparator(void);
+void FormatFieldAmount(LPSTR text, int size, double amount);
+double FieldAmount(LPCSTR text);
