@@ -17,7 +17,7 @@
 #include "dialogs/dialogs.h"
 #include "log/log.h"
 #include "qt/static_control.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -52,7 +52,7 @@ std::vector<std::string> CutTexts(HWND dialog) {
     for (QWidget* w : win16::qt::WidgetOf(dialog)->findChildren<QWidget*>()) {
         const QFontMetrics metrics = w->fontMetrics();
         if (auto* label = dynamic_cast<win16::qt::StaticControl*>(w)) {
-            if (label->Kind() == win16::StaticKind::BlackRect || label->Kind() == win16::StaticKind::Icon) continue;
+            if (label->Kind() == win16::driver::StaticKind::BlackRect || label->Kind() == win16::driver::StaticKind::Icon) continue;
             const QRect room = label->Bordered() ? w->rect().adjusted(1, 1, -1, -1) : w->rect();
             const QRect wrapped = metrics.boundingRect(
                 QRect(0, 0, room.width(), 1 << 20),

@@ -7,7 +7,7 @@
 
 #include <QBuffer>
 
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 
 std::vector<Seen> WindowTest::seen;
 std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> WindowTest::answer;
@@ -153,6 +153,6 @@ void WindowTest::Pump(int milliseconds, HACCEL accel) {
 }
 
 QImage WindowTest::Image(HWND hwnd) const {
-    auto* frame = dynamic_cast<win16::qt::FrameWindow*>(win16::FromHandle(hwnd));
+    const win16::qt::FramePeer* frame = win16::qt::FramePeerOf(hwnd);
     return frame ? frame->Image() : QImage();
 }

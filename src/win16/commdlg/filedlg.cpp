@@ -1,5 +1,5 @@
 // GetOpenFileName: the chooser's checks and the filling of the result, shared by the
-// real dialog and the automation's answers.
+// real dialog and the answers a test gives.
 #include "commdlg/filedlg.h"
 
 #include <dirent.h>
@@ -9,11 +9,10 @@
 
 #include <climits>
 #include <cstring>
-#include <deque>
 
+#include "driver/observer.h"
 #include "kernel/strings.h"
-#include "qt/file_dialog.h"
-#include "win16/automation.h"
+#include "user/modal.h"
 #include "win16/commdlg.h"
 
 namespace win16 {
@@ -116,10 +115,6 @@ void FillResult(OPENFILENAME& ofn, const std::string& path) {
     ofn.nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= name ? dot + 1 : 0);
 }
 
-std::deque<std::optional<std::string>> answers;
-bool answering = false;
-std::vector<automation::FileDialogRecord> records;
-
 }  // namespace
 
 Choice CheckChoice(const FileChooser& chooser, const std::string& typed) {
@@ -145,56 +140,33 @@ Choice CheckChoice(const FileChooser& chooser, const std::string& typed) {
     return {path, {}};
 }
 
+std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser) {
+    struct Checks final : driver::FileChooserEvents {
+        explicit Checks(const FileChooser& c) : chooser(c) {}
+        Choice Check(const std::string& typed) override { return CheckChoice(chooser, typed); }
+        const FileChooser& chooser;
+    } checks(chooser);
+    const std::unique_ptr<driver::FileChooserPeer> shown = driver::OpenFileChooser(chooser, checks);
+    if (!shown) return std::nullopt;
+    RunModalLoop(owner, [&] { return shown->Finished(); });
+    return shown->Result();
+}
+
 }  // namespace win16
 
 BOOL GetOpenFileName(LPOPENFILENAME ofn) {
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     const win16::FileChooser chooser = win16::MakeChooser(*ofn);
 
-    if (win16::answering || !win16::qt::CanShowFileChooser()) {
-        automation::FileDialogRecord record{ofn->hwndOwner,
-                                            chooser.title,
-                                            chooser.name,
-                                            {},
-                                            ofn->nFilterIndex,
-                                            ofn->Flags,
-                                            chooser.defaultExtension,
-                                            std::nullopt,
-                                            {}};
-        record.initialFile = std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
-        for (const auto& [description, patterns] : chooser.filters) {
-            record.filters.push_back(description);
-            record.filters.push_back(patterns);
-        }
-        while (!win16::answers.empty()) {
-            const std::optional<std::string> answer = win16::answers.front();
-            win16::answers.pop_front();
-            if (!answer) break;
-            const win16::Choice choice = win16::CheckChoice(chooser, *answer);
-            if (choice.path) {
-                record.answer = choice.path;
-                break;
-            }
-            record.refusals.push_back(choice.refusal);
-        }
-        win16::records.push_back(record);
-        if (!record.answer) return FALSE;
-        win16::FillResult(*ofn, *record.answer);
+    if (const auto answered = win16::driver::Observed().AnswerFileChooser(*ofn, chooser)) {
+        if (!*answered) return FALSE;
+        win16::FillResult(*ofn, **answered);
         return TRUE;
     }
 
-    const auto chosen = win16::qt::RunFileChooser(ofn->hwndOwner, chooser);
+    const auto chosen = win16::RunFileChooser(ofn->hwndOwner, chooser);
     if (!chosen) return FALSE;
     win16::FillResult(*ofn, chosen->path);
     ofn->nFilterIndex = static_cast<DWORD>(chooser.custom ? chosen->filter : chosen->filter + 1);
     return TRUE;
 }
-
-namespace automation {
-void AnswerFileDialogs(std::vector<std::optional<std::string>> queued) {
-    win16::answering = true;
-    win16::answers.insert(win16::answers.end(), queued.begin(), queued.end());
-}
-const std::vector<FileDialogRecord>& FileDialogs() { return win16::records; }
-void ClearFileDialogs() { win16::records.clear(); }
-}  // namespace automation

@@ -37,27 +37,37 @@ struct ConversationList {
     std::vector<HCONV> members;
 };
 
-std::map<DWORD, std::unique_ptr<ClientBus>>& Buses() {
-    static std::map<DWORD, std::unique_ptr<ClientBus>> buses;
-    return buses;
+// The client's half of every instance, known to the instances from its first use on.
+class ClientHalf final : public ConversationHalf {
+public:
+    ClientHalf() { RegisterHalf(*this); }
+    void EndInstance(DWORD instance) override;
+    bool Holds(HCONV conv) override;
+    bool Disconnect(HCONV conv) override;
+    bool Info(HCONV conv, CONVINFO* info) override;
+
+    std::map<DWORD, std::unique_ptr<ClientBus>> busTable;
+    std::map<HCONV, ClientConversation> conversationTable;
+    std::map<HCONVLIST, ConversationList> listTable;
+};
+
+ClientHalf& Half() {
+    static ClientHalf half;
+    return half;
 }
 
-std::map<HCONV, ClientConversation>& Conversations() {
-    static std::map<HCONV, ClientConversation> conversations;
-    return conversations;
-}
+std::map<DWORD, std::unique_ptr<ClientBus>>& Buses() { return Half().busTable; }
 
-std::map<HCONVLIST, ConversationList>& Lists() {
-    static std::map<HCONVLIST, ConversationList> lists;
-    return lists;
-}
+std::map<HCONV, ClientConversation>& Conversations() { return Half().conversationTable; }
+
+std::map<HCONVLIST, ConversationList>& Lists() { return Half().listTable; }
 
 DWORD lastList = 0;
 
 ClientBus* BusOf(DWORD instance) {
     auto found = Buses().find(instance);
     if (found != Buses().end()) return found->second.get();
-    std::unique_ptr<ClientBus> bus = OpenClientBus(instance);
+    std::unique_ptr<ClientBus> bus = ClientBus::Open(instance);
     if (!bus) return nullptr;
     return Buses().emplace(instance, std::move(bus)).first->second.get();
 }
@@ -321,7 +331,7 @@ void ClientPartnerLeft(DWORD instance, const std::string& partner) {
     for (HCONV handle : gone) EndConversation(handle, false, true);
 }
 
-void EndClientSide(DWORD instance) {
+void ClientHalf::EndInstance(DWORD instance) {
     std::vector<HCONV> conversations;
     for (const auto& [handle, c] : Conversations())
         if (c.instance == instance) conversations.push_back(handle);
@@ -330,11 +340,11 @@ void EndClientSide(DWORD instance) {
     Buses().erase(instance);
 }
 
-bool DisconnectClientConversation(HCONV conv) { return EndConversation(conv, true, false); }
+bool ClientHalf::Disconnect(HCONV conv) { return EndConversation(conv, true, false); }
 
-bool IsClientConversation(HCONV conv) { return FindConversation(conv) != nullptr; }
+bool ClientHalf::Holds(HCONV conv) { return FindConversation(conv) != nullptr; }
 
-bool ClientConversationInfo(HCONV conv, CONVINFO* info) {
+bool ClientHalf::Info(HCONV conv, CONVINFO* info) {
     ClientConversation* c = FindConversation(conv);
     if (!c) return false;
     info->hszSvcPartner = c->service;

@@ -29,9 +29,19 @@ std::unordered_map<std::string, HSZ>& StringsByText() {
     return byText;
 }
 
+// The data of every instance, known to the instances from the first handle on.
+class DataHandles final : public InstancePart {
+public:
+    DataHandles() { RegisterPart(*this); }
+    void EndInstance(DWORD instance) override {
+        std::erase_if(objects, [instance](const auto& entry) { return entry.second.instance == instance; });
+    }
+    std::map<HDDEDATA, DataObject> objects;
+};
+
 std::map<HDDEDATA, DataObject>& DataObjects() {
-    static std::map<HDDEDATA, DataObject> objects;
-    return objects;
+    static DataHandles handles;
+    return handles.objects;
 }
 
 // Handles are not reused while the counter has not wrapped, so a stale handle rarely
@@ -116,10 +126,6 @@ std::optional<Bytes> TakeReply(DWORD instance, HDDEDATA data) {
     Bytes bytes = std::move(object->bytes);
     FreeData(data);
     return bytes;
-}
-
-void FreeInstanceData(DWORD instance) {
-    std::erase_if(DataObjects(), [instance](const auto& entry) { return entry.second.instance == instance; });
 }
 
 }  // namespace win16::dde

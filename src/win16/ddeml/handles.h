@@ -58,6 +58,5 @@ bool FreeData(HDDEDATA data);
 // The bytes of a handle the callback replied with, which the platform takes over
 // unless the program keeps it; nothing for 0 or a handle of another instance.
 std::optional<Bytes> TakeReply(DWORD instance, HDDEDATA data);
-void FreeInstanceData(DWORD instance);
 
 }  // namespace win16::dde

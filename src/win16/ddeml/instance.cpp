@@ -1,10 +1,11 @@
-// The instances: each has its callback, its last error, and the two halves that
-// server.cpp and client.cpp keep for it.
+// The instances: each has its callback and its last error; the parts registered here
+// keep the rest.
 #include "ddeml/instance.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
-#include "ddeml/handles.h"
 #include "ddeml/transport.h"
 
 namespace win16::dde {
@@ -18,6 +19,20 @@ struct Instance {
 std::map<DWORD, Instance>& Instances() {
     static std::map<DWORD, Instance> instances;
     return instances;
+}
+
+std::vector<InstancePart*>& Parts() {
+    static std::vector<InstancePart*> parts;
+    return parts;
+}
+
+std::vector<ConversationHalf*>& Halves() {
+    static std::vector<ConversationHalf*> halves;
+    return halves;
+}
+
+bool HeldByAHalf(HCONV conv) {
+    return std::ranges::any_of(Halves(), [conv](ConversationHalf* half) { return half->Holds(conv); });
 }
 
 DWORD lastInstance = 0;
@@ -40,11 +55,17 @@ HDDEDATA Deliver(DWORD instance, UINT type, UINT format, HCONV conv, HSZ hsz1, H
     return callback(type, format, conv, hsz1, hsz2, data, data1, data2);
 }
 
+void RegisterPart(InstancePart& part) { Parts().push_back(&part); }
+
+void RegisterHalf(ConversationHalf& half) {
+    RegisterPart(half);
+    Halves().push_back(&half);
+}
+
 HCONV NewConversationHandle() {
     do {
         ++lastConversation;
-    } while (lastConversation == 0 || IsServerConversation(lastConversation) ||
-             IsClientConversation(lastConversation));
+    } while (lastConversation == 0 || HeldByAHalf(lastConversation));
     return lastConversation;
 }
 
@@ -67,9 +88,8 @@ UINT DdeInitialize(DWORD* instance, PFNCALLBACK callback, DWORD /*commands*/, DW
 
 BOOL DdeUninitialize(DWORD instance) {
     if (!InstanceExists(instance)) return FALSE;
-    EndServerSide(instance);
-    EndClientSide(instance);
-    FreeInstanceData(instance);
+    // By index: a part's first use, which registers it, may come while another ends.
+    for (size_t i = 0; i < Parts().size(); ++i) Parts()[i]->EndInstance(instance);
     Instances().erase(instance);
     return TRUE;
 }
@@ -83,12 +103,13 @@ UINT DdeGetLastError(DWORD instance) {
 }
 
 BOOL DdeDisconnect(HCONV conv) {
-    return DisconnectServerConversation(conv) || DisconnectClientConversation(conv) ? TRUE : FALSE;
+    const bool ended = std::ranges::any_of(Halves(), [conv](ConversationHalf* half) { return half->Disconnect(conv); });
+    return ended ? TRUE : FALSE;
 }
 
 UINT DdeQueryConvInfo(HCONV conv, DWORD /*transaction*/, CONVINFO* info) {
     if (!info) return 0;
-    if (!ServerConversationInfo(conv, info) && !ClientConversationInfo(conv, info)) return 0;
+    if (std::ranges::none_of(Halves(), [&](ConversationHalf* half) { return half->Info(conv, info); })) return 0;
     info->cb = sizeof(CONVINFO);
     return sizeof(CONVINFO);
 }

@@ -39,15 +39,27 @@ struct Service {
     std::unique_ptr<ServiceEndpoint> endpoint;
 };
 
-std::map<DWORD, Service>& Services() {
-    static std::map<DWORD, Service> services;
-    return services;
+// The server's half of every instance, known to the instances from its first use on.
+class ServerHalf final : public ConversationHalf {
+public:
+    ServerHalf() { RegisterHalf(*this); }
+    void EndInstance(DWORD instance) override;
+    bool Holds(HCONV conv) override;
+    bool Disconnect(HCONV conv) override;
+    bool Info(HCONV conv, CONVINFO* info) override;
+
+    std::map<DWORD, Service> serviceTable;
+    std::map<HCONV, Conversation> conversationTable;
+};
+
+ServerHalf& Half() {
+    static ServerHalf half;
+    return half;
 }
 
-std::map<HCONV, Conversation>& Conversations() {
-    static std::map<HCONV, Conversation> conversations;
-    return conversations;
-}
+std::map<DWORD, Service>& Services() { return Half().serviceTable; }
+
+std::map<HCONV, Conversation>& Conversations() { return Half().conversationTable; }
 
 DWORD lastService = 0;
 
@@ -300,7 +312,7 @@ void ServePeerLeft(ServiceKey key, const std::string& peer) {
     for (HCONV handle : gone) EndConversation(handle, false, true);
 }
 
-void EndServerSide(DWORD instance) {
+void ServerHalf::EndInstance(DWORD instance) {
     std::vector<HCONV> conversations;
     for (const auto& [handle, c] : Conversations())
         if (c.instance == instance) conversations.push_back(handle);
@@ -316,11 +328,11 @@ void EndServerSide(DWORD instance) {
     }
 }
 
-bool DisconnectServerConversation(HCONV conv) { return EndConversation(conv, true, false); }
+bool ServerHalf::Disconnect(HCONV conv) { return EndConversation(conv, true, false); }
 
-bool IsServerConversation(HCONV conv) { return FindConversation(conv) != nullptr; }
+bool ServerHalf::Holds(HCONV conv) { return FindConversation(conv) != nullptr; }
 
-bool ServerConversationInfo(HCONV conv, CONVINFO* info) {
+bool ServerHalf::Info(HCONV conv, CONVINFO* info) {
     Conversation* c = FindConversation(conv);
     if (!c) return false;
     info->hszSvcPartner = c->serviceName;
@@ -356,7 +368,7 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ /*reserved*/, UINT comm
                 ++lastService;
             } while (lastService == 0 || Services().count(lastService));
             id = lastService;
-            std::unique_ptr<ServiceEndpoint> endpoint = OpenServiceEndpoint(ServiceKey{instance, id});
+            std::unique_ptr<ServiceEndpoint> endpoint = ServiceEndpoint::Open(ServiceKey{instance, id});
             if (!endpoint) {
                 SetError(instance, DMLERR_SYS_ERROR);
                 return 0;

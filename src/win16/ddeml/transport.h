@@ -1,6 +1,6 @@
 // The bus under DDEML: how names are spelt on the session bus, the limits every server
-// holds its clients to, and the two sides of the connection between the engine (which
-// needs no toolkit) and the bus glue in qt/dde_bus.cpp.
+// holds its clients to, and the two sides of the connection between the engine and the
+// driver's bus peer, which carries every text as the bus spells it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ddeml/handles.h"
+#include "driver/dde_bus.h"
 
 namespace win16::dde {
 
@@ -37,15 +38,9 @@ long InstancePid(std::string_view busName);
 std::string NameToBus(std::string_view name);
 std::string NameFromBus(std::string_view text);
 
-enum class Fault { None, Refused, NoData, NotProcessed, NoConversation, LimitExceeded, NoServer, Timeout, Failed };
-
-struct Outcome {
-    Fault fault = Fault::None;
-    std::string message;
-    bool ok() const { return fault == Fault::None; }
-};
-
-using Pairs = std::vector<std::pair<std::string, std::string>>;  // (service, topic)
+using Fault = driver::DdeFault;
+using Outcome = driver::DdeOutcome;
+using Pairs = driver::DdePairs;
 
 bool SessionBusAvailable();
 
@@ -57,20 +52,42 @@ struct ServiceKey {
     DWORD service;
 };
 
-class ServiceEndpoint {
+// The bus endpoint of one service name, with the calls it hears going to the Serve
+// functions below under its key, their names read as the bus spells them.
+class ServiceEndpoint final : driver::DdeServiceEvents {
 public:
-    virtual ~ServiceEndpoint() = default;
-    virtual bool Own(const std::string& busName) = 0;
-    virtual void Release(const std::string& busName) = 0;
-    // Reports the peer's leaving to ServePeerLeft; false when it has left already.
-    virtual bool Watch(const std::string& peer) = 0;
-    virtual void Unwatch(const std::string& peer) = 0;
-    virtual void Advise(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                        const Bytes& data) = 0;
-    virtual void Disconnected(const std::string& peer, uint64_t conv) = 0;
-};
+    // Null when there is no bus to serve on.
+    static std::unique_ptr<ServiceEndpoint> Open(ServiceKey key);
 
-std::unique_ptr<ServiceEndpoint> OpenServiceEndpoint(ServiceKey key);
+    bool Own(const std::string& busName) { return peer_->Own(busName); }
+    void Release(const std::string& busName) { peer_->Release(busName); }
+    // Reports the peer's leaving to ServePeerLeft; false when it has left already.
+    bool Watch(const std::string& peer) { return peer_->Watch(peer); }
+    void Unwatch(const std::string& peer) { peer_->Unwatch(peer); }
+    void Advise(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                const Bytes& data);
+    void Disconnected(const std::string& peer, uint64_t conv) { peer_->Disconnected(peer, conv); }
+
+private:
+    explicit ServiceEndpoint(ServiceKey key) : key_(key) {}
+
+    Outcome Connect(const std::string& peer, const std::string& topic, uint64_t* conv) override;
+    Outcome WildConnect(const std::string& service, const std::string& topic, Pairs* pairs) override;
+    Outcome Request(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                    Bytes* data) override;
+    Outcome AdviseStart(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                        bool warm) override;
+    Outcome AdviseStop(const std::string& peer, uint64_t conv, const std::string& item,
+                       const std::string& format) override;
+    Outcome Execute(const std::string& peer, uint64_t conv, const Bytes& command) override;
+    Outcome Poke(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                 const Bytes& data) override;
+    Outcome Disconnect(const std::string& peer, uint64_t conv) override;
+    void PeerLeft(const std::string& peer) override;
+
+    ServiceKey key_;
+    std::unique_ptr<driver::DdeServiceEndpoint> peer_;
+};
 
 // What each bus call becomes (server.cpp). peer is the caller's unique bus name.
 Outcome ServeConnect(ServiceKey key, const std::string& peer, const std::string& topic, uint64_t* conv);
@@ -89,36 +106,53 @@ void ServePeerLeft(ServiceKey key, const std::string& peer);
 
 // --- Client side ---------------------------------------------------------------------
 
-// An instance's own connection for the conversations it opens. Calls wait for their
-// answer while the event loop runs, so a server in the same process still answers.
-class ClientBus {
+// An instance's own connection for the conversations it opens, with what it hears going
+// to the Client functions below. Calls wait for their answer while the event loop runs,
+// so a server in the same process still answers, and a callback run meanwhile may end
+// the instance and this connection with it.
+class ClientBus final : driver::DdeClientEvents {
 public:
-    virtual ~ClientBus() = default;
-    virtual std::vector<std::string> ListNames() = 0;
+    // Null when there is no bus.
+    static std::unique_ptr<ClientBus> Open(DWORD instance);
+
+    std::vector<std::string> ListNames() { return peer_->ListNames(); }
     // The unique name of the bus name's owner when that owner runs in the process the
     // name claims (InstancePid); empty for a name that lies or has no owner.
-    virtual std::string VerifiedOwner(const std::string& busName) = 0;
-    virtual Outcome Connect(const std::string& busName, const std::string& topic, int timeout, uint64_t* conv,
-                            std::string* partner) = 0;
-    virtual Outcome WildConnect(const std::string& busName, const std::string& service, const std::string& topic,
-                                int timeout, Pairs* pairs) = 0;
-    virtual Outcome Request(const std::string& partner, uint64_t conv, const std::string& item,
-                            const std::string& format, int timeout, Bytes* data) = 0;
-    virtual Outcome AdviseStart(const std::string& partner, uint64_t conv, const std::string& item,
-                                const std::string& format, bool warm, int timeout) = 0;
-    virtual Outcome AdviseStop(const std::string& partner, uint64_t conv, const std::string& item,
-                               const std::string& format, int timeout) = 0;
-    virtual Outcome Execute(const std::string& partner, uint64_t conv, const Bytes& command, int timeout) = 0;
-    virtual Outcome Poke(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                         const Bytes& data, int timeout) = 0;
+    std::string VerifiedOwner(const std::string& busName) {
+        return peer_->VerifiedOwner(busName, InstancePid(busName));
+    }
+    Outcome Connect(const std::string& busName, const std::string& topic, int timeout, uint64_t* conv,
+                    std::string* partner);
+    Outcome WildConnect(const std::string& busName, const std::string& service, const std::string& topic, int timeout,
+                        Pairs* pairs);
+    Outcome Request(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
+                    int timeout, Bytes* data);
+    Outcome AdviseStart(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
+                        bool warm, int timeout);
+    Outcome AdviseStop(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
+                       int timeout);
+    Outcome Execute(const std::string& partner, uint64_t conv, const Bytes& command, int timeout) {
+        return peer_->Execute(partner, conv, command, timeout);
+    }
+    Outcome Poke(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
+                 const Bytes& data, int timeout);
     // Sent without waiting: the conversation ends here whatever the server answers.
-    virtual void Disconnect(const std::string& partner, uint64_t conv) = 0;
+    void Disconnect(const std::string& partner, uint64_t conv) { peer_->Disconnect(partner, conv); }
     // Reports the partner's leaving to ClientPartnerLeft; false when it has left already.
-    virtual bool Watch(const std::string& partner) = 0;
-    virtual void Unwatch(const std::string& partner) = 0;
-};
+    bool Watch(const std::string& partner) { return peer_->Watch(partner); }
+    void Unwatch(const std::string& partner) { peer_->Unwatch(partner); }
 
-std::unique_ptr<ClientBus> OpenClientBus(DWORD instance);
+private:
+    explicit ClientBus(DWORD instance) : instance_(instance) {}
+
+    void Advise(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
+                const Bytes& data) override;
+    void Disconnected(const std::string& partner, uint64_t conv) override;
+    void PartnerLeft(const std::string& partner) override;
+
+    DWORD instance_;
+    std::unique_ptr<driver::DdeClientBus> peer_;
+};
 
 // What the client's connection receives (client.cpp); signals from anyone but the
 // conversation's partner are ignored there.

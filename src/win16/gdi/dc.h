@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gdi/canvas.h"
+#include "driver/canvas.h"
 #include "gdi/object.h"
 #include "win16/gdi.h"
 #include "win16/user.h"

@@ -32,6 +32,6 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     Win16Dc* dc = win16::FromDcHandle(hdc);
     if (!dc || !icon) return FALSE;
-    if (dc->canvas) dc->canvas->Icon(x, y, icon);
+    if (dc->canvas) dc->canvas->Icon(x, y, icon ? icon->resource : nullptr);
     return TRUE;
 }

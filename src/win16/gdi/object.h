@@ -2,7 +2,7 @@
 // (kernel/handle_table.h), not its address.
 #pragma once
 
-#include "gdi/canvas.h"
+#include "driver/canvas.h"
 #include "win16/gdi.h"
 
 struct Win16GdiObject {

@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "driver/observer.h"
 #include "gdi/dc.h"
-#include "user/recording.h"
 
 using namespace win16;
 
@@ -18,9 +18,9 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         rect->bottom = rect->top + extent.cy;
         return extent.cy;
     }
-    if (dc->painting && AutomationActive() && !PaintLog().empty() && PaintLog().back().hwnd == dc->hwnd)
-        PaintLog().back().texts.push_back(
-            automation::DrawTextRecord{s, *rect, format, font ? font->height : 0, font ? font->weight : FW_NORMAL});
+    if (dc->painting)
+        driver::Observed().TextPainted(dc->hwnd, s, *rect, format, font ? font->height : 0,
+                                       font ? font->weight : FW_NORMAL);
     if (!dc->canvas) return 0;
     return dc->canvas->Text(s, *rect, format, font, dc->text, dc->background, dc->backgroundMode == OPAQUE);
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win16/automation.h"
+#include "driver/observer.h"
 #include "win16/kernel.h"
 
 extern char** environ;
@@ -27,8 +27,6 @@ constexpr UINT kFileNotFound = 2;
 constexpr UINT kAccessDenied = 5;
 constexpr UINT kBadFormat = 11;
 constexpr UINT kOutOfResources = 0;
-
-std::vector<std::vector<std::string>> started;
 
 bool IsExecutable(const std::string& path) {
     struct stat st;
@@ -145,7 +143,7 @@ UINT Start(const Program& program, const std::vector<std::string>& argv) {
     if (n == static_cast<ssize_t>(sizeof error)) return ExecFailure(error);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kEndedAtOnce) return kFileNotFound;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return kOutOfResources;
-    started.push_back(argv);
+    win16::driver::Observed().ProgramStarted(argv);
     return kStarted;
 }
 
@@ -186,8 +184,3 @@ UINT WinExec(LPCSTR commandLine, UINT) {
     }
     return kFileNotFound;
 }
-
-namespace automation {
-const std::vector<std::vector<std::string>>& StartedPrograms() { return started; }
-void ClearStartedPrograms() { started.clear(); }
-}  // namespace automation

@@ -2,10 +2,35 @@
 
 #include <QApplication>
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 
+#include "driver/desktop.h"
 #include "qt/idle_source.h"
 
 namespace win16::qt {
+namespace {
+
+// Whether the toolkit can reach a desktop; without one it would abort.
+bool HaveDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0)
+        return true;  // a platform that needs no display server, such as offscreen
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+class Desktop : public driver::DesktopPeer {
+public:
+    bool Open() override {
+        if (!HaveDisplay()) return false;
+        EnsureApplication();
+        return true;
+    }
+};
+
+}  // namespace
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
@@ -25,5 +50,7 @@ void EnsureApplication() {
     std::setlocale(LC_NUMERIC, "C");
     InstallIdleSource();
 }
+
+void InstallDesktop() { driver::InstallDesktop(std::make_unique<Desktop>()); }
 
 }  // namespace win16::qt

@@ -6,4 +6,7 @@ namespace win16::qt {
 
 void EnsureApplication();
 
+// The desktop peer of the driver: the start-up's connection to the desktop.
+void InstallDesktop();
+
 }  // namespace win16::qt

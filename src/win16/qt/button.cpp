@@ -1,33 +1,27 @@
-// The push buttons of the "Button" class.
+// The peer of a push button.
 #include <QPushButton>
 
 #include "qt/text.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
+#include "qt/window_peers.h"
 
-namespace win16 {
+namespace win16::qt {
 namespace {
 
-class PushButton : public qt::WidgetWindow {
+class PushButtonPeer final : public WidgetPeer {
 public:
-    explicit PushButton(const CreateParams& params) : WidgetWindow(params) {
+    PushButtonPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
         auto button = std::make_unique<QPushButton>();
         button_ = button.get();
         button_->setAutoDefault(false);
-        button_->setDefault((params.style & 0x0F) == BS_DEFPUSHBUTTON);
-        button_->setGeometry(params.x, params.y, std::max(params.width, 0), std::max(params.height, 0));
-        // A click tells the parent at once, as the button's own procedure would.
-        QObject::connect(button_, &QPushButton::clicked, Context(), [this] { NotifyParent(BN_CLICKED); });
+        button_->setDefault((spec.style & 0x0F) == BS_DEFPUSHBUTTON);
+        button_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+        QObject::connect(button_, &QPushButton::clicked, Context(), [this] { Events().Clicked(); });
         Attach(std::move(button));
     }
 
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        // A dialog moves the default look from button to button as the focus moves.
-        if (msg == BM_SETSTYLE) {
-            SetStyle((Style() & ~DWORD{0x0F}) | (wParam & 0x0F));
-            if (button_) button_->setDefault((wParam & 0x0F) == BS_DEFPUSHBUTTON);
-            return 0;
-        }
-        return WidgetWindow::DefaultProc(msg, wParam, lParam);
+    void SetDefaultLook(bool isDefault) override {
+        if (button_) button_->setDefault(isDefault);
     }
 
 protected:
@@ -41,10 +35,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Window> MakePushButton(const CreateParams& params) {
-    const DWORD kind = params.style & 0x0F;
-    if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return nullptr;
-    return std::make_unique<PushButton>(params);
+std::unique_ptr<driver::WindowPeer> MakePushButtonPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
+    return std::make_unique<PushButtonPeer>(spec, events);
 }
 
-}  // namespace win16
+}  // namespace win16::qt

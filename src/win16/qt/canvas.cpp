@@ -139,7 +139,7 @@ public:
         return SIZE{width, metrics.height() * static_cast<int>(lines.size())};
     }
 
-    void Icon(int x, int y, HICON icon) override {
+    void Icon(int x, int y, const IconResource* icon) override {
         const QPixmap pixmap = IconOf(icon).pixmap(QSize(32, 32), image_.devicePixelRatio());
         Keep(QRect(x, y, 32, 32));
         painter_.drawPixmap(x, y, pixmap);

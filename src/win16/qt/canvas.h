@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "gdi/canvas.h"
+#include "driver/canvas.h"
 
 namespace win16::qt {
 

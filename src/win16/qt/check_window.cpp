@@ -1,21 +1,21 @@
-// Check boxes and radio buttons of the "Button" class.
+// The peer of a check box or radio button.
 #include "qt/check_button.h"
-#include "qt/widget_window.h"
-#include "user/button.h"
+#include "qt/widget_peer.h"
+#include "qt/window_peers.h"
 
-namespace win16 {
+namespace win16::qt {
 namespace {
 
 template <typename Button>
-class CheckWindow final : public qt::WidgetWindow, public CheckControl {
+class CheckPeer final : public WidgetPeer {
 public:
-    explicit CheckWindow(const CreateParams& params) : WidgetWindow(params) {
-        auto button = std::make_unique<qt::CheckButton<Button>>();
+    CheckPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
+        auto button = std::make_unique<CheckButton<Button>>();
         button_ = button.get();
-        button_->setGeometry(params.x, params.y, std::max(params.width, 0), std::max(params.height, 0));
+        button_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
         QObject::connect(button_, &QAbstractButton::clicked, Context(), [this] {
-            qt::ProgramCall call;
-            ClickCheckButton(*this);
+            ProgramCall call;
+            Events().Clicked();
         });
         Attach(std::move(button));
     }
@@ -25,33 +25,20 @@ public:
         if (button_) button_->setChecked(checked);
     }
 
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (auto result = CheckButtonMessage(*this, msg, wParam)) return *result;
-        return WidgetWindow::DefaultProc(msg, wParam, lParam);
-    }
-
 protected:
     void ShowText(const QString& text) override {
         if (button_) button_->SetLabel(text);
     }
 
 private:
-    QPointer<qt::CheckButton<Button>> button_;
+    QPointer<CheckButton<Button>> button_;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> MakeCheckButton(const CreateParams& params) {
-    switch (params.style & 0x0F) {
-        case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX:
-            return std::make_unique<CheckWindow<QCheckBox>>(params);
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-            return std::make_unique<CheckWindow<QRadioButton>>(params);
-        default:
-            return nullptr;
-    }
+std::unique_ptr<driver::WindowPeer> MakeCheckPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
+    if (spec.kind == driver::PeerKind::RadioButton) return std::make_unique<CheckPeer<QRadioButton>>(spec, events);
+    return std::make_unique<CheckPeer<QCheckBox>>(spec, events);
 }
 
-}  // namespace win16
+}  // namespace win16::qt

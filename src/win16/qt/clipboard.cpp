@@ -8,8 +8,14 @@
 #include "qt/application.h"
 
 namespace win16::qt {
+namespace {
 
-void PublishClipboard(const ClipboardContent& content) {
+class DesktopClipboard : public driver::ClipboardPeer {
+public:
+    void Publish(const driver::ClipboardContent& content) override;
+};
+
+void DesktopClipboard::Publish(const driver::ClipboardContent& content) {
     EnsureApplication();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!content.text && content.formats.empty()) {
@@ -23,12 +29,8 @@ void PublishClipboard(const ClipboardContent& content) {
     clipboard->setMimeData(mime.release());  // the clipboard takes it
 }
 
-std::optional<std::string> ReadClipboard(const std::string& name) {
-    EnsureApplication();
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    const QString format = QString::fromStdString(name);
-    if (!mime || !mime->hasFormat(format)) return std::nullopt;
-    return mime->data(format).toStdString();
-}
+}  // namespace
+
+std::unique_ptr<driver::ClipboardPeer> MakeClipboardPeer() { return std::make_unique<DesktopClipboard>(); }
 
 }  // namespace win16::qt

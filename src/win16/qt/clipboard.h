@@ -1,22 +1,12 @@
 // The desktop clipboard, as the clipboard calls hand it over on closing.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
+#include <memory>
+
+#include "driver/clipboard.h"
 
 namespace win16::qt {
 
-struct ClipboardContent {
-    std::optional<std::string> text;                           // UTF-8, as text/plain
-    std::vector<std::pair<std::string, std::string>> formats;  // (name, bytes) of registered formats
-};
-
-// Replaces what the desktop clipboard holds; empty content clears it.
-void PublishClipboard(const ClipboardContent& content);
-
-// The bytes the desktop clipboard holds under a MIME type or format name.
-std::optional<std::string> ReadClipboard(const std::string& name);
+std::unique_ptr<driver::ClipboardPeer> MakeClipboardPeer();
 
 }  // namespace win16::qt

@@ -17,11 +17,11 @@
 #include <QTimer>
 #include <climits>
 
-#include "ddeml/transport.h"
-#include "kernel/strings.h"
+#include "driver/dde_bus.h"
 #include "qt/application.h"
+#include "qt/dde_bus.h"
 
-namespace win16::dde {
+namespace win16::qt {
 
 struct BusPair {
     QString service;
@@ -42,11 +42,17 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, BusPair& pair) {
     return argument;
 }
 
-}  // namespace win16::dde
+}  // namespace win16::qt
 
-Q_DECLARE_METATYPE(win16::dde::BusPair)
+Q_DECLARE_METATYPE(win16::qt::BusPair)
 
-namespace win16::dde {
+namespace win16::qt {
+
+using Bytes = driver::DdeBytes;
+using Fault = driver::DdeFault;
+using Outcome = driver::DdeOutcome;
+using Pairs = driver::DdePairs;
+
 namespace {
 
 const QString kPath = QStringLiteral("/org/kobaltix/DDE");
@@ -62,13 +68,10 @@ void RegisterTypes() {
     done = true;
 }
 
-// Names cross the bus by the rule of transport.h; a name that is not UTF-8 (written on
-// an older system in Windows-1252) goes decoded and comes back as its own bytes.
-QString ToBus(const std::string& name) { return QString::fromStdString(NameToBus(name)); }
+// The API side spells every text as the bus carries it: UTF-8.
+QString ToBus(const std::string& text) { return QString::fromStdString(text); }
 
 std::string FromBus(const QString& text) { return text.toUtf8().toStdString(); }
-
-std::string NameFrom(const QString& text) { return NameFromBus(FromBus(text)); }
 
 QByteArray ToBytes(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -171,7 +174,10 @@ const char kIntrospection[] = R"xml(  <interface name="org.kobaltix.DDE">
 // The object a served name offers. Bus calls reach it on the main thread, one at a time.
 class ServiceObject : public QDBusVirtualObject {
 public:
-    explicit ServiceObject(ServiceKey key) : key_(key) {}
+    explicit ServiceObject(driver::DdeServiceEvents& events) : events_(&events) {}
+
+    // The endpoint is gone; a call still on its way hears that the service is.
+    void Forget() { events_ = nullptr; }
 
     QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
 
@@ -196,53 +202,52 @@ public:
                 member + " takes (" + QLatin1String(signature) + "), not (" + message.signature() + ")"));
             return true;
         }
-        QDBusMessage reply;
-        reply = Answer(message);
-        connection.send(reply);
+        connection.send(events_ ? Answer(*events_, message)
+                                : message.createErrorReply(kErrorPrefix + "Failed", "the service has ended"));
         return true;
     }
 
 private:
     // The engine's callbacks may end this service; only the message is used afterwards.
-    QDBusMessage Answer(const QDBusMessage& message) const {
+    static QDBusMessage Answer(driver::DdeServiceEvents& events, const QDBusMessage& message) {
         const QList<QVariant> args = message.arguments();
         const std::string peer = FromBus(message.service());
         const QString member = message.member();
-        auto text = [&](int i) { return NameFrom(args.at(i).toString()); };
+        auto text = [&](int i) { return FromBus(args.at(i).toString()); };
         auto conv = [&] { return args.at(0).toULongLong(); };
         auto bytes = [&](int i) { return FromBytes(args.at(i).toByteArray()); };
         Outcome outcome;
         QList<QVariant> results;
         if (member == QLatin1String("Connect")) {
             uint64_t handle = 0;
-            outcome = ServeConnect(key_, peer, text(0), &handle);
+            outcome = events.Connect(peer, text(0), &handle);
             results << QVariant::fromValue(qulonglong(handle));
         } else if (member == QLatin1String("WildConnect")) {
             Pairs pairs;
-            outcome = ServeWildConnect(key_, text(0), text(1), &pairs);
+            outcome = events.WildConnect(text(0), text(1), &pairs);
             QList<BusPair> list;
             for (const auto& [service, topic] : pairs) list.append(BusPair{ToBus(service), ToBus(topic)});
             results << QVariant::fromValue(list);
         } else if (member == QLatin1String("Request")) {
             Bytes data;
-            outcome = ServeRequest(key_, peer, conv(), text(1), text(2), &data);
+            outcome = events.Request(peer, conv(), text(1), text(2), &data);
             results << ToBytes(data);
         } else if (member == QLatin1String("AdviseStart")) {
-            outcome = ServeAdviseStart(key_, peer, conv(), text(1), text(2), args.at(3).toBool());
+            outcome = events.AdviseStart(peer, conv(), text(1), text(2), args.at(3).toBool());
         } else if (member == QLatin1String("AdviseStop")) {
-            outcome = ServeAdviseStop(key_, peer, conv(), text(1), text(2));
+            outcome = events.AdviseStop(peer, conv(), text(1), text(2));
         } else if (member == QLatin1String("Execute")) {
-            outcome = ServeExecute(key_, peer, conv(), bytes(1));
+            outcome = events.Execute(peer, conv(), bytes(1));
         } else if (member == QLatin1String("Poke")) {
-            outcome = ServePoke(key_, peer, conv(), text(1), text(2), bytes(3));
+            outcome = events.Poke(peer, conv(), text(1), text(2), bytes(3));
         } else {
-            outcome = ServeDisconnect(key_, peer, conv());
+            outcome = events.Disconnect(peer, conv());
         }
         if (!outcome.ok()) return message.createErrorReply(ErrorName(outcome.fault), ToBus(outcome.message));
         return message.createReply(results);
     }
 
-    ServiceKey key_;
+    driver::DdeServiceEvents* events_;
 };
 
 QString NewConnectionName(const char* kind) {
@@ -263,23 +268,29 @@ bool StillThere(const QDBusConnection& connection, const QString& peer) {
     return there.isValid() && there.value();
 }
 
-class ServiceEndpointImpl : public ServiceEndpoint {
+class ServiceEndpoint : public driver::DdeServiceEndpoint {
 public:
-    ServiceEndpointImpl(ServiceKey key, const QString& name, const QDBusConnection& connection)
+    ServiceEndpoint(driver::DdeServiceEvents& events, const QString& name, const QDBusConnection& connection)
         : name_(name),
           connection_(connection),
-          object_(new ServiceObject(key)),
+          object_(new ServiceObject(events)),
           watcher_(new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration)) {
         connection_.registerVirtualObject(kPath, object_);
         QObject::connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, watcher_,
-                         [key](const QString& peer) { ServePeerLeft(key, FromBus(peer)); });
+                         [&events](const QString& peer) { events.PeerLeft(FromBus(peer)); });
     }
 
-    ~ServiceEndpointImpl() override {
+    ~ServiceEndpoint() override {
         connection_.unregisterObject(kPath);
-        // Either may be on the stack of the call that ends the service.
-        if (watcher_) watcher_->deleteLater();
-        if (object_) object_->deleteLater();
+        // Either may be on the stack of the call that ends the service; neither reports more.
+        if (watcher_) {
+            watcher_->disconnect();
+            watcher_->deleteLater();
+        }
+        if (object_) {
+            object_->Forget();
+            object_->deleteLater();
+        }
         CloseLater(name_);
     }
 
@@ -328,23 +339,30 @@ private:
 class ClientSignals : public QObject {
     Q_OBJECT
 public:
-    explicit ClientSignals(DWORD instance) : instance_(instance) {}
+    explicit ClientSignals(driver::DdeClientEvents& events) : events_(&events) {}
+
+    // The connection is gone; what still arrives is dropped.
+    void Forget() { events_ = nullptr; }
+
+    void PartnerLeft(const QString& partner) {
+        if (events_) events_->PartnerLeft(FromBus(partner));
+    }
 
 public slots:
     void advise(const QDBusMessage& message) {
-        if (message.signature() != QLatin1String("tssay")) return;
+        if (!events_ || message.signature() != QLatin1String("tssay")) return;
         const QList<QVariant> args = message.arguments();
-        ClientAdvise(instance_, FromBus(message.service()), args.at(0).toULongLong(), NameFrom(args.at(1).toString()),
-                     NameFrom(args.at(2).toString()), FromBytes(args.at(3).toByteArray()));
+        events_->Advise(FromBus(message.service()), args.at(0).toULongLong(), FromBus(args.at(1).toString()),
+                        FromBus(args.at(2).toString()), FromBytes(args.at(3).toByteArray()));
     }
 
     void disconnected(const QDBusMessage& message) {
-        if (message.signature() != QLatin1String("t")) return;
-        ClientDisconnected(instance_, FromBus(message.service()), message.arguments().at(0).toULongLong());
+        if (!events_ || message.signature() != QLatin1String("t")) return;
+        events_->Disconnected(FromBus(message.service()), message.arguments().at(0).toULongLong());
     }
 
 private:
-    DWORD instance_;
+    driver::DdeClientEvents* events_;
 };
 
 namespace {
@@ -358,12 +376,15 @@ struct ClientState {
     QPointer<QDBusServiceWatcher> watcher;
 };
 
-class ClientBusImpl : public ClientBus {
+class ClientBus : public driver::DdeClientBus {
 public:
-    explicit ClientBusImpl(std::shared_ptr<ClientState> state) : state_(std::move(state)) {}
+    explicit ClientBus(std::shared_ptr<ClientState> state) : state_(std::move(state)) {}
 
-    ~ClientBusImpl() override {
-        if (state_->receiver) state_->receiver->deleteLater();
+    ~ClientBus() override {
+        if (state_->receiver) {
+            state_->receiver->Forget();
+            state_->receiver->deleteLater();
+        }
         if (state_->watcher) state_->watcher->deleteLater();
         CloseLater(state_->name);
     }
@@ -377,12 +398,12 @@ public:
     }
 
     // The daemon knows each connection's process; the name's own claim is only text.
-    std::string VerifiedOwner(const std::string& busName) override {
+    std::string VerifiedOwner(const std::string& busName, long pid) override {
         QDBusConnectionInterface* daemon = state_->connection.interface();
         QDBusReply<QString> owner = daemon->serviceOwner(QString::fromStdString(busName));
         if (!owner.isValid()) return {};
-        QDBusReply<uint> pid = daemon->servicePid(owner.value());
-        if (!pid.isValid() || static_cast<long>(pid.value()) != InstancePid(busName)) return {};
+        QDBusReply<uint> ownerPid = daemon->servicePid(owner.value());
+        if (!ownerPid.isValid() || static_cast<long>(ownerPid.value()) != pid) return {};
         return FromBus(owner.value());
     }
 
@@ -403,7 +424,7 @@ public:
         Outcome outcome = OutcomeOf(reply);
         if (outcome.ok())
             for (const BusPair& pair : qdbus_cast<QList<BusPair>>(reply.arguments().at(0)))
-                pairs->emplace_back(NameFrom(pair.service), NameFrom(pair.topic));
+                pairs->emplace_back(FromBus(pair.service), FromBus(pair.topic));
         return outcome;
     }
 
@@ -493,46 +514,56 @@ private:
     std::shared_ptr<ClientState> state_;
 };
 
+// A connection of its own for each served name and each instance's conversations.
+QDBusConnection OpenConnection(const QString& name) {
+    EnsureApplication();
+    RegisterTypes();
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+}
+
+class DdeBus : public driver::DdeBusPeer {
+public:
+    bool Available() override {
+        EnsureApplication();
+        return QDBusConnection::sessionBus().isConnected();
+    }
+
+    std::unique_ptr<driver::DdeServiceEndpoint> OpenService(driver::DdeServiceEvents& events) override {
+        QString name = NewConnectionName("service");
+        QDBusConnection connection = OpenConnection(name);
+        if (!connection.isConnected()) {
+            QDBusConnection::disconnectFromBus(name);
+            return nullptr;
+        }
+        return std::make_unique<ServiceEndpoint>(events, name, connection);
+    }
+
+    std::unique_ptr<driver::DdeClientBus> OpenClient(driver::DdeClientEvents& events) override {
+        QString name = NewConnectionName("client");
+        QDBusConnection connection = OpenConnection(name);
+        if (!connection.isConnected()) {
+            QDBusConnection::disconnectFromBus(name);
+            return nullptr;
+        }
+        auto state = std::make_shared<ClientState>(
+            ClientState{name, connection, new ClientSignals(events),
+                        new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration)});
+        connection.connect(QString(), kPath, kInterface, QStringLiteral("Advise"), state->receiver,
+                           SLOT(advise(QDBusMessage)));
+        connection.connect(QString(), kPath, kInterface, QStringLiteral("Disconnected"), state->receiver,
+                           SLOT(disconnected(QDBusMessage)));
+        QObject::connect(state->watcher, &QDBusServiceWatcher::serviceUnregistered, state->receiver,
+                         [receiver = state->receiver](const QString& partner) {
+                             if (receiver) receiver->PartnerLeft(partner);
+                         });
+        return std::make_unique<ClientBus>(std::move(state));
+    }
+};
+
 }  // namespace
 
-bool SessionBusAvailable() {
-    qt::EnsureApplication();
-    return QDBusConnection::sessionBus().isConnected();
-}
+void InstallDdeBus() { driver::InstallDdeBus(std::make_unique<DdeBus>()); }
 
-std::unique_ptr<ServiceEndpoint> OpenServiceEndpoint(ServiceKey key) {
-    qt::EnsureApplication();
-    RegisterTypes();
-    QString name = NewConnectionName("service");
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    if (!connection.isConnected()) {
-        QDBusConnection::disconnectFromBus(name);
-        return nullptr;
-    }
-    return std::make_unique<ServiceEndpointImpl>(key, name, connection);
-}
-
-std::unique_ptr<ClientBus> OpenClientBus(DWORD instance) {
-    qt::EnsureApplication();
-    RegisterTypes();
-    QString name = NewConnectionName("client");
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    if (!connection.isConnected()) {
-        QDBusConnection::disconnectFromBus(name);
-        return nullptr;
-    }
-    auto state = std::make_shared<ClientState>(
-        ClientState{name, connection, new ClientSignals(instance),
-                    new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration)});
-    connection.connect(QString(), kPath, kInterface, QStringLiteral("Advise"), state->receiver,
-                       SLOT(advise(QDBusMessage)));
-    connection.connect(QString(), kPath, kInterface, QStringLiteral("Disconnected"), state->receiver,
-                       SLOT(disconnected(QDBusMessage)));
-    QObject::connect(state->watcher, &QDBusServiceWatcher::serviceUnregistered, state->receiver,
-                     [instance](const QString& partner) { ClientPartnerLeft(instance, FromBus(partner)); });
-    return std::make_unique<ClientBusImpl>(std::move(state));
-}
-
-}  // namespace win16::dde
+}  // namespace win16::qt
 
 #include "dde_bus.moc"

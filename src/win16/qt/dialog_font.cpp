@@ -15,8 +15,22 @@ namespace {
 
 RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
-class ToolkitDialogFont final : public DialogFontMeasure {
+class ToolkitDialogFont final : public driver::DialogFontPeer {
 public:
+    SIZE BaseUnits() override {
+        EnsureApplication();
+        QFontMetrics metrics(QApplication::font());
+        // The average width of the letters, rounded to the nearest pixel.
+        int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        return SIZE{(letters / 26 + 1) / 2, metrics.height()};
+    }
+
+    int DesktopSize() override {
+        EnsureApplication();
+        return QFontInfo(QApplication::font()).pixelSize();
+    }
+
     SIZE TextExtent(int size, const std::string& text, int wrapWidth) override {
         const QFontMetrics metrics(DialogFontAt(size));
         constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
@@ -27,21 +41,21 @@ public:
         return SIZE{r.width(), std::max(r.height(), metrics.height())};
     }
 
-    RECT TextRoom(TextControl kind, const RECT& control) override {
+    RECT TextRoom(driver::TextControl kind, const RECT& control) override {
         EnsureApplication();
         QStyleOptionButton option;
         option.rect = QRect(control.left, control.top, control.right - control.left, control.bottom - control.top);
         QStyle* style = QApplication::style();
         switch (kind) {
-            case TextControl::Static:
+            case driver::TextControl::Static:
                 return control;
-            case TextControl::BorderedStatic:
+            case driver::TextControl::BorderedStatic:
                 return RECT{control.left + 1, control.top + 1, control.right - 1, control.bottom - 1};
-            case TextControl::PushButton:
+            case driver::TextControl::PushButton:
                 return RectOf(style->subElementRect(QStyle::SE_PushButtonContents, &option));
-            case TextControl::CheckBox:
+            case driver::TextControl::CheckBox:
                 return BesideMark(QStyle::CT_CheckBox, option, control);
-            case TextControl::RadioButton:
+            case driver::TextControl::RadioButton:
                 return BesideMark(QStyle::CT_RadioButton, option, control);
         }
         return control;
@@ -61,19 +75,6 @@ private:
 
 }  // namespace
 
-DialogBaseUnits SystemDialogBaseUnits() {
-    EnsureApplication();
-    QFontMetrics metrics(QApplication::font());
-    // The average width of the letters, rounded to the nearest pixel.
-    int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(letters / 26 + 1) / 2, metrics.height()};
-}
-
-int DesktopDialogFontSize() {
-    EnsureApplication();
-    return QFontInfo(QApplication::font()).pixelSize();
-}
-
 QFont DialogFontAt(int size) {
     EnsureApplication();
     QFont font = QApplication::font();
@@ -81,9 +82,6 @@ QFont DialogFontAt(int size) {
     return font;
 }
 
-DialogFontMeasure& DialogFont() {
-    static ToolkitDialogFont font;
-    return font;
-}
+std::unique_ptr<driver::DialogFontPeer> MakeDialogFont() { return std::make_unique<ToolkitDialogFont>(); }
 
 }  // namespace win16::qt

@@ -3,19 +3,15 @@
 #pragma once
 
 #include <QFont>
+#include <memory>
 
-#include "user/dialog_fit.h"
-#include "user/dialog_layout.h"
+#include "driver/dialog_font.h"
 
 namespace win16::qt {
 
-// The dialog units of the desktop font.
-DialogBaseUnits SystemDialogBaseUnits();
-// The desktop font's size in pixels, where the dialog font starts.
-int DesktopDialogFontSize();
 // The desktop font at a pixel size.
 QFont DialogFontAt(int size);
 // Measures in the dialog font with the desktop style's controls.
-DialogFontMeasure& DialogFont();
+std::unique_ptr<driver::DialogFontPeer> MakeDialogFont();
 
 }  // namespace win16::qt

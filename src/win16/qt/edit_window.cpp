@@ -1,22 +1,22 @@
-// The "Edit" class: single-line edit controls.
+// The peer of a single-line edit control.
 #include "qt/edit_field.h"
-#include "qt/widget_window.h"
-#include "user/edit.h"
+#include "qt/widget_peer.h"
+#include "qt/window_peers.h"
 
-namespace win16 {
+namespace win16::qt {
 namespace {
 
-class EditWindow final : public qt::WidgetWindow, public EditControl {
+class EditPeer final : public WidgetPeer {
 public:
-    explicit EditWindow(const CreateParams& params) : WidgetWindow(params) {
-        auto field = std::make_unique<qt::EditField>((params.style & ES_AUTOHSCROLL) != 0);
+    EditPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
+        auto field = std::make_unique<EditField>((spec.style & ES_AUTOHSCROLL) != 0);
         field_ = field.get();
-        field_->SetBorder((params.style & WS_BORDER) != 0);
-        field_->setGeometry(params.x, params.y, std::max(params.width, 0), std::max(params.height, 0));
-        field_->SetAnsiText(params.text);
+        field_->SetBorder((spec.style & WS_BORDER) != 0);
+        field_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+        field_->SetAnsiText(spec.text);
         field_->onChange = [this] {
-            qt::ProgramCall call;
-            NotifyParent(EN_CHANGE);
+            ProgramCall call;
+            Events().Edited();
         };
         Attach(std::move(field));
     }
@@ -32,20 +32,17 @@ public:
         if (field_) field_->SelectBytes(start, end);
     }
 
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (auto result = EditMessage(*this, msg, wParam, lParam)) return *result;
-        return WidgetWindow::DefaultProc(msg, wParam, lParam);
-    }
-
 protected:
     void ShowText(const QString&) override {}  // the field shows its own text
 
 private:
-    QPointer<qt::EditField> field_;
+    QPointer<EditField> field_;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> MakeEdit(const CreateParams& params) { return std::make_unique<EditWindow>(params); }
+std::unique_ptr<driver::WindowPeer> MakeEditPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
+    return std::make_unique<EditPeer>(spec, events);
+}
 
-}  // namespace win16
+}  // namespace win16::qt

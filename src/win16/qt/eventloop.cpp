@@ -2,36 +2,42 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTimer>
 
+#include "driver/event_loop.h"
 #include "qt/application.h"
 
 namespace win16::qt {
+namespace {
+
+// Nesting of waits: only a wait in progress needs ending.
+int waiting = 0;
+
+class EventLoop : public driver::EventLoopPeer {
+public:
+    void ProcessPending() override { ProcessPendingEvents(); }
+
+    void Wait(int milliseconds) override {
+        EnsureApplication();
+        QTimer limit;
+        if (milliseconds >= 0) {
+            limit.setSingleShot(true);
+            limit.setTimerType(Qt::PreciseTimer);
+            limit.start(milliseconds);
+        }
+        ++waiting;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        --waiting;
+    }
+
+    void WakeUp() override { qt::WakeUp(); }
+};
+
+}  // namespace
 
 void ProcessPendingEvents() {
     EnsureApplication();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-namespace {
-
-// Nesting of WaitForEvents: only a wait in progress needs ending.
-int waiting = 0;
-
-}  // namespace
-
-void WaitForEvents(int milliseconds) {
-    EnsureApplication();
-    QTimer limit;
-    if (milliseconds >= 0) {
-        limit.setSingleShot(true);
-        limit.setTimerType(Qt::PreciseTimer);
-        limit.start(milliseconds);
-    }
-    ++waiting;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    --waiting;
 }
 
 void WakeUp() {
@@ -41,13 +47,6 @@ void WakeUp() {
         dispatcher->wakeUp();
 }
 
-}  // namespace win16::qt
-
-namespace win16::qt {
-
-bool Unattended() {
-    EnsureApplication();
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
+void InstallEventLoop() { driver::InstallEventLoop(std::make_unique<EventLoop>()); }
 
 }  // namespace win16::qt

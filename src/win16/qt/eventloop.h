@@ -5,16 +5,10 @@ namespace win16::qt {
 
 // Delivers the toolkit events that are pending, without waiting.
 void ProcessPendingEvents();
-// Waits until a toolkit event arrives or the time is up (-1: no limit), and delivers it.
-void WaitForEvents(int milliseconds);
 // Ends a wait at once: the program's queue has something.
 void WakeUp();
 
-}  // namespace win16::qt
-
-namespace win16::qt {
-
-// Whether no user sees the desktop (the offscreen platform of the tests).
-bool Unattended();
+// The event-loop peer of the driver, on these.
+void InstallEventLoop();
 
 }  // namespace win16::qt

@@ -1,24 +1,24 @@
 #include "qt/file_dialog.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 
-#include "kernel/strings.h"
 #include "qt/application.h"
-#include "user/modal.h"
+#include "qt/text.h"
 
 namespace win16::qt {
 namespace {
+
+using driver::Choice;
+using driver::ChosenFile;
+using driver::FileChooser;
 
 // Windows patterns ("*.KBX;*.TXT") as the dialog's globs: matched without regard to
 // case, and "*.*" for every name, dotted or not.
 QString Globs(const std::string& patterns) {
     QStringList globs;
-    for (const QString& pattern : QString::fromStdString(AnsiToUtf8(patterns)).split(';', Qt::SkipEmptyParts)) {
+    for (const QString& pattern : FromAnsi(patterns).split(';', Qt::SkipEmptyParts)) {
         const QString trimmed = pattern.trimmed();
         if (trimmed == "*.*") {
             globs << "*";
@@ -38,10 +38,10 @@ QString Globs(const std::string& patterns) {
 
 class ChooserDialog : public QFileDialog {
 public:
-    explicit ChooserDialog(const FileChooser& chooser)
-        : QFileDialog(nullptr, QString::fromStdString(AnsiToUtf8(chooser.title)),
-                      QString::fromStdString(chooser.folder)),
-          chooser_(chooser) {
+    ChooserDialog(const FileChooser& chooser, driver::FileChooserEvents& events)
+        : QFileDialog(nullptr, FromAnsi(chooser.title), QString::fromStdString(chooser.folder)),
+          chooser_(chooser),
+          events_(events) {
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::HideNameFilterDetails);
         setFileMode(QFileDialog::AnyFile);
@@ -51,7 +51,7 @@ public:
         setLabelText(QFileDialog::Accept, "OK");
         // The description is shown; the globs in the hidden brackets filter.
         for (const auto& [description, patterns] : chooser.filters)
-            filters_ << QString::fromStdString(AnsiToUtf8(description)) + " (" + Globs(patterns) + ")";
+            filters_ << FromAnsi(description) + " (" + Globs(patterns) + ")";
         if (!filters_.isEmpty()) {
             setNameFilters(filters_);
             selectNameFilter(filters_.value(static_cast<qsizetype>(chooser.filter)));
@@ -71,11 +71,11 @@ public:
             QFileDialog::accept();  // goes into the folder
             return;
         }
-        const Choice choice = CheckChoice(chooser_, files.front().toStdString());
+        const Choice choice = events_.Check(files.front().toStdString());
         if (!choice.path) {
             // The dialog stays open under the message.
-            auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                        QString::fromStdString(AnsiToUtf8(choice.refusal)), QMessageBox::Ok, this);
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, windowTitle(), FromAnsi(choice.refusal), QMessageBox::Ok, this);
             box->setTextFormat(Qt::PlainText);  // the name is the user's, never markup
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
@@ -88,24 +88,30 @@ public:
 
 private:
     const FileChooser& chooser_;
+    driver::FileChooserEvents& events_;
     QStringList filters_;
     std::optional<ChosenFile> result_;
     bool finished_ = false;
 };
 
+class ShownChooser : public driver::FileChooserPeer {
+public:
+    ShownChooser(const FileChooser& chooser, driver::FileChooserEvents& events) : dialog_(chooser, events) {
+        dialog_.show();
+    }
+    bool Finished() const override { return dialog_.Finished(); }
+    std::optional<ChosenFile> Result() const override { return dialog_.Result(); }
+
+private:
+    ChooserDialog dialog_;
+};
+
 }  // namespace
 
-bool CanShowFileChooser() {
+std::unique_ptr<driver::FileChooserPeer> MakeFileChooser(const FileChooser& chooser,
+                                                         driver::FileChooserEvents& events) {
     EnsureApplication();
-    return QGuiApplication::platformName() != "offscreen";
-}
-
-std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser) {
-    EnsureApplication();
-    ChooserDialog dialog(chooser);
-    dialog.show();
-    RunModalLoop(owner, [&] { return dialog.Finished(); });
-    return dialog.Result();
+    return std::make_unique<ShownChooser>(chooser, events);
 }
 
 }  // namespace win16::qt

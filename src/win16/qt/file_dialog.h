@@ -1,23 +1,13 @@
-// The real file chooser.
+// The real file chooser, shown without blocking; the loop runs in commdlg/.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <memory>
 
-#include "commdlg/filedlg.h"
-#include "win16/types.h"
+#include "driver/file_chooser.h"
 
 namespace win16::qt {
 
-// False where no one could answer a dialog (no screen).
-bool CanShowFileChooser();
-
-struct ChosenFile {
-    std::string path;
-    size_t filter;  // the filter in force at OK
-};
-
-// Runs the chooser in the modal loop over owner; nullopt when cancelled.
-std::optional<ChosenFile> RunFileChooser(HWND owner, const FileChooser& chooser);
+std::unique_ptr<driver::FileChooserPeer> MakeFileChooser(const driver::FileChooser& chooser,
+                                                         driver::FileChooserEvents& events);
 
 }  // namespace win16::qt

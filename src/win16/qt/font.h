@@ -3,7 +3,7 @@
 
 #include <QFont>
 
-#include "gdi/canvas.h"
+#include "driver/canvas.h"
 
 namespace win16::qt {
 

@@ -15,6 +15,8 @@
 namespace win16::qt {
 namespace {
 
+using driver::HelpPage;
+
 constexpr const char* kScheme = "help";
 
 QUrl PageUrl(HelpPage page) {
@@ -25,23 +27,27 @@ QUrl PageUrl(HelpPage page) {
 // lead elsewhere are not followed.
 class HelpBrowser : public QTextBrowser {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit HelpBrowser(driver::HelpEvents& pages) : pages_(pages) {}
 
     QVariant loadResource(int type, const QUrl& url) override {
         if (type != QTextDocument::HtmlResource || url.scheme() != kScheme) return {};
         const HelpPage page = url.path() == "howto" ? HelpPage::HowToUseHelp : HelpPage::Contents;
-        return QString::fromStdString(HelpPageHtml(page));
+        return QString::fromStdString(pages_.PageHtml(page));
     }
 
 protected:
     void doSetSource(const QUrl& url, QTextDocument::ResourceType type) override {
         if (url.scheme() == kScheme) QTextBrowser::doSetSource(url, type);
     }
+
+private:
+    driver::HelpEvents& pages_;
 };
 
 class HelpWindow : public QWidget {
 public:
-    HelpWindow() {
+    explicit HelpWindow(driver::HelpEvents& pages) {
+        setObjectName(kHelpWindowName);
         resize(560, 480);
         auto* back = new QToolButton;
         back->setText(tr("Back"));
@@ -53,7 +59,7 @@ public:
         search_->setPlaceholderText(tr("Search"));
         auto* find = new QPushButton(tr("Find"));
         notFound_ = new QLabel;
-        browser_ = new HelpBrowser;
+        browser_ = new HelpBrowser(pages);
         browser_->setOpenExternalLinks(false);
 
         auto* bar = new QHBoxLayout;
@@ -103,9 +109,6 @@ public:
         if (!browser_->find(word)) notFound_->setText(tr("\"%1\" is not in the help.").arg(word));
     }
 
-    bool SearchFocused() const { return focusWidget() == search_; }
-    std::string Title() const { return browser_->documentTitle().toStdString(); }
-
 private:
     QLineEdit* search_;
     QLabel* notFound_;
@@ -115,25 +118,32 @@ private:
 // Made at the first request and kept, hidden when closed, for the rest of the run.
 QPointer<HelpWindow> window;
 
+class HelpViewer : public driver::HelpViewerPeer {
+public:
+    explicit HelpViewer(driver::HelpEvents& pages) : pages_(pages) {}
+
+    void Show(HelpPage page, bool search, const std::string& key) override {
+        EnsureApplication();
+        if (!window) window = new HelpWindow(pages_);
+        window->Open(page);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        if (search) window->FocusSearch(key);
+    }
+
+    void Close() override {
+        if (window) window->close();
+    }
+
+private:
+    driver::HelpEvents& pages_;
+};
+
 }  // namespace
 
-void ShowHelp(HelpPage page, bool search, const std::string& key) {
-    EnsureApplication();
-    if (!window) window = new HelpWindow;
-    window->Open(page);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (search) window->FocusSearch(key);
-}
-
-void CloseHelp() {
-    if (window) window->close();
-}
-
-automation::HelpWindowState HelpWindowState() {
-    if (!window || !window->isVisible()) return {false, false, {}};
-    return {true, window->SearchFocused(), window->Title()};
+std::unique_ptr<driver::HelpViewerPeer> MakeHelpViewer(driver::HelpEvents& events) {
+    return std::make_unique<HelpViewer>(events);
 }
 
 }  // namespace win16::qt

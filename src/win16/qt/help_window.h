@@ -1,18 +1,15 @@
 // The help window: one per program, not modal.
 #pragma once
 
-#include <string>
+#include <memory>
 
-#include "user/help.h"
-#include "win16/automation.h"
+#include "driver/help_viewer.h"
 
 namespace win16::qt {
 
-// Shows the window at the top of the page; with search, the search field gets the
-// focus and, when key is not empty, holds it and finds its first place.
-void ShowHelp(HelpPage page, bool search = false, const std::string& key = {});
-void CloseHelp();
+// The help window's object name, which finds it among the top-level widgets.
+constexpr const char* kHelpWindowName = "kbx-help";
 
-automation::HelpWindowState HelpWindowState();
+std::unique_ptr<driver::HelpViewerPeer> MakeHelpViewer(driver::HelpEvents& events);
 
 }  // namespace win16::qt

@@ -3,10 +3,11 @@
 
 #include <QIcon>
 
-#include "win16/types.h"
+#include "win16/resource.h"
 
 namespace win16::qt {
 
-QIcon IconOf(HICON icon);
+// None: the desktop's own application icon.
+QIcon IconOf(const IconResource* icon);
 
 }  // namespace win16::qt

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "qt/application.h"
-#include "qt/widget_window.h"
-#include "user/class.h"
-#include "user/message.h"
+#include "qt/widget_peer.h"
 
 namespace win16::qt {
 namespace {
 
-QHash<const QObject*, WidgetWindow*>& InputWidgets() {
-    static QHash<const QObject*, WidgetWindow*> widgets;
+QHash<const QObject*, WidgetPeer*>& InputWidgets() {
+    static QHash<const QObject*, WidgetPeer*> widgets;
     return widgets;
 }
 
@@ -36,7 +34,7 @@ bool IsDelivery(const QEvent* e) {
 
 bool altAlone = false;
 
-class QtInput : public NativeInput {
+class QtInput : public driver::NativeInput {
 public:
     QtInput(QWidget* target, std::unique_ptr<QInputEvent> event, std::string characters)
         : target_(target), characters_(std::move(characters)) {
@@ -44,7 +42,10 @@ public:
         modifiers_ = ((mods & Qt::ShiftModifier) ? MK_SHIFT : 0) | ((mods & Qt::ControlModifier) ? MK_CONTROL : 0);
         events_.push_back(std::move(event));
     }
-    void Append(std::unique_ptr<QInputEvent> event) { events_.push_back(std::move(event)); }
+    void Append(NativeInput& later) override {
+        if (auto* in = dynamic_cast<QtInput*>(&later))
+            for (auto& e : in->events_) events_.push_back(std::move(e));
+    }
     void Deliver() override {
         ProgramCall call;
         for (auto& e : events_) {
@@ -95,7 +96,7 @@ WPARAM MouseKeys(const QMouseEvent* e) {
     return keys;
 }
 
-bool HandleKey(QWidget* receiver, WidgetWindow* w, QKeyEvent* e) {
+bool HandleKey(QWidget* receiver, WidgetPeer* w, QKeyEvent* e) {
     const bool press = e->type() == QEvent::KeyPress;
     const int key = e->key();
     const bool alt = (e->modifiers() & Qt::AltModifier) || key == Qt::Key_Alt;
@@ -109,7 +110,7 @@ bool HandleKey(QWidget* receiver, WidgetWindow* w, QKeyEvent* e) {
     UINT message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     const QPoint global = QCursor::pos();
     LPARAM data = KeyData(e, alt);
-    if (key == Qt::Key_Alt && !press && std::exchange(altAlone, false)) data |= kAltAlone;
+    if (key == Qt::Key_Alt && !press && std::exchange(altAlone, false)) data |= driver::kAltAlone;
     MSG msg{w->Handle(),
             message,
             VirtualKeyOf(key),
@@ -120,11 +121,11 @@ bool HandleKey(QWidget* receiver, WidgetWindow* w, QKeyEvent* e) {
     auto copy = std::make_unique<QKeyEvent>(e->type(), key, e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
                                             e->nativeModifiers(), QString(), e->isAutoRepeat(), e->count());
     copy->setTimestamp(e->timestamp());
-    PostInput(msg, std::make_shared<QtInput>(receiver, std::move(copy), press ? CharactersOf(e) : std::string()));
+    w->Events().Input(msg, std::make_shared<QtInput>(receiver, std::move(copy), press ? CharactersOf(e) : std::string()));
     return true;
 }
 
-bool HandleMouse(QWidget* receiver, WidgetWindow* w, QMouseEvent* e) {
+bool HandleMouse(QWidget* receiver, WidgetPeer* w, QMouseEvent* e) {
     UINT message = 0;
     const bool left = e->button() == Qt::LeftButton;
     const bool right = e->button() == Qt::RightButton;
@@ -139,27 +140,13 @@ bool HandleMouse(QWidget* receiver, WidgetWindow* w, QMouseEvent* e) {
         case QEvent::MouseButtonRelease:
             message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
             break;
-        default: {
-            // The toolkit follows the second press with a double-click event; the window
-            // system of the program turns that press itself into the double-click, for the
-            // classes that ask for it.
-            const bool wants = !w->Class() || (w->Class()->style & CS_DBLCLKS);
-            if (!wants) return true;
-            const UINT down = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
-            const UINT dbl = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
-            if (QueuedMessage* queued = FindQueued(w->Handle(), down, time)) {
-                queued->msg.message = dbl;
-                if (auto* in = dynamic_cast<QtInput*>(queued->input.get()))
-                    in->Append(std::unique_ptr<QInputEvent>(e->clone()));
-                return true;
-            }
-            message = dbl;
-        }
+        default:
+            message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
     }
     MSG msg{w->Handle(),  message,
             MouseKeys(e), MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())),
             time,         POINT{g.x(), g.y()}};
-    PostInput(msg, std::make_shared<QtInput>(receiver, std::unique_ptr<QInputEvent>(e->clone()), std::string()));
+    w->Events().Input(msg, std::make_shared<QtInput>(receiver, std::unique_ptr<QInputEvent>(e->clone()), std::string()));
     return true;
 }
 
@@ -170,7 +157,7 @@ protected:
             case QEvent::ShortcutOverride:
                 // Taking the key as a plain key keeps the toolkit's mnemonics and shortcuts
                 // from acting on the program's windows by themselves.
-                if (InputWindowOf(object)) {
+                if (InputPeerOf(object)) {
                     event->accept();
                     return true;
                 }
@@ -185,10 +172,9 @@ protected:
                 return false;
         }
         if (IsDelivery(event)) return false;
-        WidgetWindow* w = InputWindowOf(object);
-        if (!w || w->Destroying()) return false;
-        // A disabled window, or one behind a modal box, takes no input.
-        if (!w->IsEnabled() || !w->TopLevel()->IsEnabled()) return true;
+        WidgetPeer* w = InputPeerOf(object);
+        if (!w) return false;
+        if (!w->Events().TakesInput()) return true;
         auto* widget = static_cast<QWidget*>(object);
         if (auto* key = dynamic_cast<QKeyEvent*>(event)) return HandleKey(widget, w, key);
         return HandleMouse(widget, w, static_cast<QMouseEvent*>(event));
@@ -205,21 +191,24 @@ void InstallInputFilter() {
     qApp->installEventFilter(filter);
     // A click or the toolkit moving the focus: the program's focus follows.
     QObject::connect(qApp, &QApplication::focusChanged, filter, [](QWidget*, QWidget* now) {
-        if (WidgetWindow* w = InputWindowOf(now)) NoteFocus(w->Handle());
+        if (WidgetPeer* w = InputPeerOf(now)) {
+            ProgramCall call;
+            w->Events().FocusGained();
+        }
     });
 }
 
-void RegisterInputWidget(QWidget* widget, WidgetWindow* window) {
+void RegisterInputWidget(QWidget* widget, WidgetPeer* window) {
     InstallInputFilter();
     InputWidgets().insert(widget, window);
 }
 
-void UnregisterInputWidgets(WidgetWindow* window) {
+void UnregisterInputWidgets(WidgetPeer* window) {
     auto& widgets = InputWidgets();
     for (auto it = widgets.begin(); it != widgets.end();) it = it.value() == window ? widgets.erase(it) : std::next(it);
 }
 
-WidgetWindow* InputWindowOf(const QObject* object) { return InputWidgets().value(object, nullptr); }
+WidgetPeer* InputPeerOf(const QObject* object) { return InputWidgets().value(object, nullptr); }
 
 void SendPastFilter(QWidget* widget, QEvent* event) {
     const QEvent* outer = std::exchange(delivering, event);

@@ -8,18 +8,15 @@
 
 namespace win16::qt {
 
-class WidgetWindow;
+class WidgetPeer;
 
 // Installs the application-wide filter (once).
 void InstallInputFilter();
-void RegisterInputWidget(QWidget* widget, WidgetWindow* window);
-void UnregisterInputWidgets(WidgetWindow* window);
+void RegisterInputWidget(QWidget* widget, WidgetPeer* window);
+void UnregisterInputWidgets(WidgetPeer* window);
 // Sends an event to a widget past the filter, as the window's default procedure does.
 void SendPastFilter(QWidget* widget, QEvent* event);
 // The virtual key of a toolkit key, 0 when it has none.
 WPARAM VirtualKeyOf(int qtKey);
-// Set in the lParam of the WM_SYSKEYUP of an Alt pressed and released with no other
-// key between: that release works the menu bar.
-constexpr LPARAM kAltAlone = 1 << 25;
 
 }  // namespace win16::qt

@@ -1,4 +1,4 @@
-// The menu bar of a top-level window, showing its menu model.
+// The menu bar of a frame, showing the items its window gave.
 #pragma once
 
 #include <QMenuBar>
@@ -7,37 +7,33 @@
 #include <string>
 #include <vector>
 
-#include "user/menu.h"
-#include "user/window.h"
+#include "driver/window.h"
 
 namespace win16::qt {
 
 class MenuBar {
 public:
-    // Choices go to the owner's queue; the connections end with the context object.
-    MenuBar(Window* owner, HMENU menu, QWidget* parent, QObject* context);
-    ~MenuBar();
+    // Choices go to the window's events; the connections end with the context object.
+    MenuBar(driver::WindowEvents& events, const std::vector<driver::MenuEntry>& items, QWidget* parent,
+            QObject* context);
     MenuBar(const MenuBar&) = delete;
     MenuBar& operator=(const MenuBar&) = delete;
 
     QMenuBar* Widget() const { return bar_; }
-    HMENU Menu() const { return menu_; }
-    // Opens the drop-down (or chooses the command) of the bar whose mnemonic this is.
-    bool OpenByMnemonic(char letter);
-    // Opens the first drop-down, as F10 or Alt alone does.
-    void OpenFirst();
-    std::vector<std::string> Texts() const;
+    void Update(UINT id, bool checked, bool grayed);
+    // Opens the drop-down of the bar's item at that place (separators counted).
+    void Open(size_t index);
+    std::vector<std::string> Texts() const { return texts_; }
 
 private:
-    void Fill(QWidget* into, Win16Menu& menu, bool onBar);
-    void Update(UINT id);
+    void Fill(QWidget* into, const std::vector<driver::MenuEntry>& items, bool onBar);
 
-    Window* owner_;
-    HMENU menu_;
+    driver::WindowEvents& events_;
     QObject* context_;
     QPointer<QMenuBar> bar_;
     std::map<UINT, QAction*> actions_;
     std::vector<QAction*> top_;  // the bar's action of each top-level item, none for a separator
+    std::vector<std::string> texts_;
 };
 
 }  // namespace win16::qt

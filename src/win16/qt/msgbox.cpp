@@ -5,16 +5,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-#include <QWindow>
 #include <vector>
 
 #include "qt/text.h"
 #include "qt/title.h"
 #include "qt/widget_window.h"
-
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace win16::qt {
 namespace {
@@ -102,20 +97,11 @@ public:
     bool Gone() const { return !box_ || (box_->isHidden() && !Answer()); }
     int Escape() const { return escape_; }
 
-    void Press(std::optional<int> answer) {
-        if (!box_ || Answer()) return;
-        for (const auto& [id, button] : buttons_) {
-            if (answer && id == *answer) {
-                button->click();
-                return;
-            }
-        }
-        // No answer, or one the box does not offer: Return, as a user who only
-        // confirms, takes the default button.
-        if (QWindow* window = box_->windowHandle()) {
-            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        }
+    QPushButton* Button(int answer) const {
+        if (!box_) return nullptr;
+        for (const auto& [id, button] : buttons_)
+            if (id == answer) return button;
+        return nullptr;
     }
 
 protected:
@@ -177,12 +163,25 @@ int MessageBoxEscapeAnswer(HWND box) {
     return w ? w->Escape() : 0;
 }
 
-void AnswerMessageBoxLater(HWND box, std::optional<int> answer) {
+namespace {
+
+class BoxPeer : public driver::MessageBoxPeer {
+public:
+    HWND Open(HWND owner, const std::string& text, const std::string& caption, UINT style) override {
+        return OpenMessageBox(owner, text, caption, style);
+    }
+    int Answer(HWND box) override { return MessageBoxAnswer(box); }
+    bool Gone(HWND box) override { return MessageBoxGone(box); }
+    int EscapeAnswer(HWND box) override { return MessageBoxEscapeAnswer(box); }
+};
+
+}  // namespace
+
+std::unique_ptr<driver::MessageBoxPeer> MakeMessageBoxPeer() { return std::make_unique<BoxPeer>(); }
+
+QPushButton* MessageBoxButton(HWND box, int answer) {
     MessageBoxWindow* w = BoxOf(box);
-    if (!w) return;
-    QTimer::singleShot(0, w->Context(), [box, answer] {
-        if (MessageBoxWindow* open = BoxOf(box)) open->Press(answer);
-    });
+    return w ? w->Button(answer) : nullptr;
 }
 
 }  // namespace win16::qt

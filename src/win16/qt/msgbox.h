@@ -1,12 +1,18 @@
 // The message box's toolkit dialog, shown without blocking; the loop runs in user/.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 
+#include "driver/message_box.h"
 #include "win16/user.h"
 
+class QPushButton;
+
 namespace win16::qt {
+
+// The peer the toolkit installs: the functions below.
+std::unique_ptr<driver::MessageBoxPeer> MakeMessageBoxPeer();
 
 // Shows the box (the owner's top-level window, if any, is its parent) and returns its
 // window, or none when it cannot be made.
@@ -17,7 +23,7 @@ int MessageBoxAnswer(HWND box);
 bool MessageBoxGone(HWND box);
 // What Escape would answer; 0 when the box has no such button.
 int MessageBoxEscapeAnswer(HWND box);
-// Once the box's loop runs: presses the button of that answer, or, with none, Return.
-void AnswerMessageBoxLater(HWND box, std::optional<int> answer);
+// The box's button of that answer; none where the box does not offer it.
+QPushButton* MessageBoxButton(HWND box, int answer);
 
 }  // namespace win16::qt

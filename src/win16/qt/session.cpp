@@ -9,10 +9,9 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include "driver/session.h"
 #include "qt/application.h"
-#include "qt/widget_window.h"
-#include "user/session.h"
-#include "win16/user.h"
+#include "qt/widget_peer.h"
 
 namespace win16::qt {
 namespace {
@@ -26,50 +25,48 @@ void OnSignal(int) {
     errno = saved;
 }
 
-bool asking = false;  // a question of the program may run its own loop meanwhile
+class SessionWatch : public driver::SessionPeer {
+public:
+    void Watch(driver::SessionEvents& events) override {
+        if (events_) return;
+        events_ = &events;
+        EnsureApplication();
 
-void EndFromSignal() {
-    char buffer[16];
-    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [&events](QSessionManager& manager) {
+            ProgramCall call;
+            const bool mayAsk = manager.allowsInteraction();
+            bool ending = events.EndAsked();
+            if (!ending && mayAsk)
+                manager.cancel();
+            else
+                ending = true;  // a session that cannot be stopped ends regardless
+            manager.release();
+            events.EndTold(ending);
+        });
+
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&events] {
+            char buffer[16];
+            while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            ProgramCall call;
+            events.Terminated();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
     }
-    if (asking) return;
-    asking = true;
-    ProgramCall call;
-    const bool ending = AskEndSession();
-    TellEndSession(ending);
-    asking = false;
-    if (ending) PostQuitMessage(0);
-}
+
+private:
+    driver::SessionEvents* events_ = nullptr;
+};
 
 }  // namespace
 
-void WatchSessionEnd() {
-    static bool watching = false;
-    if (watching) return;
-    watching = true;
-    EnsureApplication();
-
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& manager) {
-        ProgramCall call;
-        const bool mayAsk = manager.allowsInteraction();
-        bool ending = AskEndSession();
-        if (!ending && mayAsk)
-            manager.cancel();
-        else
-            ending = true;  // a session that cannot be stopped ends regardless
-        manager.release();
-        TellEndSession(ending);
-    });
-
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { EndFromSignal(); });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
+void InstallSessionWatch() { driver::InstallSessionPeer(std::make_unique<SessionWatch>()); }
 
 }  // namespace win16::qt

@@ -3,8 +3,6 @@
 
 namespace win16::qt {
 
-// Watches the session manager and SIGTERM / SIGHUP (once). After a signal whose end the
-// windows allowed, the program's loop gets the quit message.
-void WatchSessionEnd();
+void InstallSessionWatch();
 
 }  // namespace win16::qt

@@ -4,7 +4,7 @@
 
 namespace win16::qt {
 
-StaticControl::StaticControl(StaticKind kind, bool border) : kind_(kind), border_(border) {
+StaticControl::StaticControl(driver::StaticKind kind, bool border) : kind_(kind), border_(border) {
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -16,7 +16,7 @@ void StaticControl::SetText(const QString& text) {
 void StaticControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QRect area = rect();
-    if (kind_ == StaticKind::BlackRect) {
+    if (kind_ == driver::StaticKind::BlackRect) {
         painter.fillRect(area, Qt::black);
         return;
     }
@@ -25,9 +25,9 @@ void StaticControl::paintEvent(QPaintEvent*) {
         painter.drawRect(area.adjusted(0, 0, -1, -1));
         area.adjust(1, 1, -1, -1);
     }
-    if (kind_ == StaticKind::Icon || text_.isEmpty()) return;
-    int align = kind_ == StaticKind::Center  ? Qt::AlignHCenter
-                : kind_ == StaticKind::Right ? Qt::AlignRight
+    if (kind_ == driver::StaticKind::Icon || text_.isEmpty()) return;
+    int align = kind_ == driver::StaticKind::Center  ? Qt::AlignHCenter
+                : kind_ == driver::StaticKind::Right ? Qt::AlignRight
                                              : Qt::AlignLeft;
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(area, align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::TextExpandTabs, text_);

@@ -5,24 +5,24 @@
 
 #include <QWidget>
 
-#include "user/static.h"
+#include "driver/window.h"
 
 namespace win16::qt {
 
 class StaticControl final : public QWidget {
 public:
-    StaticControl(StaticKind kind, bool border);
+    StaticControl(driver::StaticKind kind, bool border);
 
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
-    StaticKind Kind() const { return kind_; }
+    driver::StaticKind Kind() const { return kind_; }
     bool Bordered() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    StaticKind kind_;
+    driver::StaticKind kind_;
     bool border_;
     QString text_;
 };

@@ -1,17 +1,17 @@
-// The "Static" class: labels, black rectangles and icon places.
+// The peer of a static control: a label, a black rectangle or an icon place.
 #include "qt/static_control.h"
-#include "qt/widget_window.h"
-#include "user/static.h"
+#include "qt/widget_peer.h"
+#include "qt/window_peers.h"
 
-namespace win16 {
+namespace win16::qt {
 namespace {
 
-class StaticWindow final : public qt::WidgetWindow {
+class StaticPeer final : public WidgetPeer {
 public:
-    explicit StaticWindow(const CreateParams& params) : WidgetWindow(params) {
-        auto control = std::make_unique<qt::StaticControl>(StaticKindOf(params.style), (params.style & WS_BORDER) != 0);
+    StaticPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
+        auto control = std::make_unique<StaticControl>(spec.look, (spec.style & WS_BORDER) != 0);
         control_ = control.get();
-        control_->setGeometry(params.x, params.y, std::max(params.width, 0), std::max(params.height, 0));
+        control_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
         Attach(std::move(control));
     }
 
@@ -21,11 +21,13 @@ protected:
     }
 
 private:
-    QPointer<qt::StaticControl> control_;
+    QPointer<StaticControl> control_;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> MakeStatic(const CreateParams& params) { return std::make_unique<StaticWindow>(params); }
+std::unique_ptr<driver::WindowPeer> MakeStaticPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
+    return std::make_unique<StaticPeer>(spec, events);
+}
 
-}  // namespace win16
+}  // namespace win16::qt

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "driver/task_bus.h"
 #include "qt/application.h"
 
 namespace win16::qt {
@@ -34,7 +35,7 @@ QString BusName(long pid) { return QStringLiteral("org.kobaltix.Task.instance%1"
 // dropped by the queue's side.
 class TaskObject : public QDBusVirtualObject {
 public:
-    explicit TaskObject(TaskMessageSink sink) : sink_(std::move(sink)) {}
+    explicit TaskObject(driver::TaskBusEvents& events) : events_(events) {}
 
     QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
 
@@ -46,31 +47,36 @@ public:
         }
         const QList<QVariant> args = message.arguments();
         connection.send(message.createReply());
-        sink_(args[0].toString().toStdString(), args[1].toULongLong(), args[2].toLongLong());
+        events_.Posted(args[0].toString().toStdString(), args[1].toULongLong(), args[2].toLongLong());
         return true;
     }
 
 private:
-    TaskMessageSink sink_;
+    driver::TaskBusEvents& events_;
 };
 
-}  // namespace
+class TaskBus : public driver::TaskBusPeer {
+public:
+    void Offer(driver::TaskBusEvents& events) override {
+        if (offered_) return;
+        offered_ = true;
+        EnsureApplication();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return;
+        auto* object = new TaskObject(events);
+        object->setParent(QCoreApplication::instance());  // lives for the process, as the application does
+        bus.registerVirtualObject(kPath, object);
+        bus.registerService(BusName(QCoreApplication::applicationPid()));
+    }
 
-void OfferTaskService(TaskMessageSink sink) {
-    static bool offered = false;
-    if (offered) return;
-    offered = true;
-    EnsureApplication();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    auto* object = new TaskObject(std::move(sink));
-    object->setParent(QCoreApplication::instance());  // lives for the process, as the application does
-    bus.registerVirtualObject(kPath, object);
-    bus.registerService(BusName(QCoreApplication::applicationPid()));
-}
+    bool Post(long pid, const std::string& name, std::uint64_t wParam, std::int64_t lParam) override;
+
+private:
+    bool offered_ = false;
+};
 
 // The wait goes through a watcher with a deadline of its own, as the DDE client's does.
-bool PostToTask(long pid, const std::string& name, uint64_t wParam, int64_t lParam) {
+bool TaskBus::Post(long pid, const std::string& name, std::uint64_t wParam, std::int64_t lParam) {
     EnsureApplication();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
@@ -86,5 +92,9 @@ bool PostToTask(long pid, const std::string& name, uint64_t wParam, int64_t lPar
     }
     return pending.isFinished() && pending.reply().type() == QDBusMessage::ReplyMessage;
 }
+
+}  // namespace
+
+void InstallTaskBus() { driver::InstallTaskBus(std::make_unique<TaskBus>()); }
 
 }  // namespace win16::qt

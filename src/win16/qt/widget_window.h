@@ -1,79 +1,32 @@
-// A window made of a toolkit widget: the base of the frame window, the controls and
-// the dialogs (see user/window.h for how to add a control class).
+// The window of a message box: a window whose peer is a toolkit widget made here.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
-#include <string>
 
+#include "qt/widget_peer.h"
 #include "user/window.h"
 
 namespace win16::qt {
 
-// Marks a call from a toolkit event into the program. A widget destroyed during one
-// goes only when the toolkit is done with it.
-class ProgramCall {
-public:
-    ProgramCall();
-    ~ProgramCall();
-    ProgramCall(const ProgramCall&) = delete;
-    ProgramCall& operator=(const ProgramCall&) = delete;
-    static bool Active();
-};
-
 class WidgetWindow : public Window {
 public:
     explicit WidgetWindow(const CreateParams& params);
-    ~WidgetWindow() override;
 
-    QWidget* Widget() const { return widget_; }
-    // Where the widgets of child windows go.
-    virtual QWidget* ClientWidget() const { return widget_; }
+    QWidget* Widget() const;
     // The object that signal connections of this window hang on: they end with it.
-    QObject* Context() const { return context_.get(); }
-
-    void SetText(const std::string& text) override;
-    void SetEnabled(bool enabled) override;
-    bool IsEnabled() const override;
-    void Show(int cmdShow) override;
-    bool IsShown() const override;
-    void Move(int x, int y, int width, int height, bool repaint) override;
-    RECT WindowRect() const override;
-    RECT ClientRect() const override;
-    POINT ClientOrigin() const override;
-    void Focus() override;
-    void BringToTop() override;
-    void Invalidate(const RECT* rect, bool erase) override;
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void Detach() override;
+    QObject* Context() const;
 
 protected:
-    // Takes the widget; a child's goes into its parent's client widget. Keys and clicks
-    // on it become this window's messages, unless the toolkit is to handle them itself
-    // (a message box).
+    // Takes the widget. Keys and clicks on it become this window's messages, unless the
+    // toolkit is to handle them itself.
     void Attach(std::unique_ptr<QWidget> widget, bool takeInput = true);
-    // Another widget whose keys and clicks are this window's.
-    void TakeInputOf(QWidget* widget);
     // Shows a new text on the widget.
-    virtual void ShowText(const QString& text);
-    // The characters of WM_CHAR, one byte at a time, typed into the widget.
-    void TypeCharacter(unsigned char c);
-    // The parent's client widget for a child, else none.
-    static QWidget* ParentWidget(const CreateParams& params);
+    virtual void ShowText(const QString&) {}
 
 private:
-    void TypePending();
-
-    QPointer<QWidget> widget_;
-    std::unique_ptr<QObject> context_;
-    std::string pendingCharacter_;  // the bytes of a UTF-8 character so far
+    class Peer;
+    Peer* peer_;
 };
-
-// The window whose input a widget's events are, or none.
-WidgetWindow* InputWindowOf(const QObject* object);
-// The widget of a window, or none.
-QWidget* WidgetOf(HWND hwnd);
 
 }  // namespace win16::qt

@@ -1,4 +1,4 @@
-// Accelerator tables, as the automation's message pump uses them.
+// Accelerator tables, as the pump that stands in for the program's loop uses them.
 #pragma once
 
 #include "win16/user.h"

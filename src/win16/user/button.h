@@ -1,26 +1,34 @@
-// Check boxes and radio buttons: what a click and their messages do. The toolkit's part
-// (qt/check_window.cpp) shows them and reports clicks.
+// The "Button" class: push buttons, check boxes and radio buttons, and what a click and
+// their messages do. The desktop only shows them and reports clicks.
 #pragma once
-
-#include <optional>
 
 #include "user/window.h"
 
 namespace win16 {
 
-class CheckControl {
+class PushButton final : public Window {
 public:
-    virtual ~CheckControl() = default;
-    virtual bool Checked() const = 0;
-    virtual void SetChecked(bool checked) = 0;
+    explicit PushButton(const CreateParams& params);
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Clicked() override;
 };
 
-// A click on a check box or radio button, by mouse, Space or mnemonic. An automatic
-// check box toggles; an automatic radio button checks itself and clears the other
-// automatic radio buttons of its group. Then the parent hears BN_CLICKED.
+class CheckButton final : public Window {
+public:
+    explicit CheckButton(const CreateParams& params);
+    bool Checked() const;
+    void SetChecked(bool checked);
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // A click by mouse, Space or mnemonic. An automatic check box toggles; an automatic
+    // radio button checks itself and clears the other automatic radio buttons of its
+    // group. Then the parent hears BN_CLICKED.
+    void Clicked() override;
+};
+
+// A click on a check box or radio button, as the dialog's keyboard makes one.
 void ClickCheckButton(Window& button);
 
-// BM_GETCHECK and BM_SETCHECK; none for any other message.
-std::optional<LRESULT> CheckButtonMessage(CheckControl& button, UINT msg, WPARAM wParam);
+std::unique_ptr<Window> MakePushButton(const CreateParams& params);
+std::unique_ptr<Window> MakeCheckButton(const CreateParams& params);
 
 }  // namespace win16

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/clipboard.h"
+#include "driver/observer.h"
 #include "kernel/strings.h"
-#include "qt/clipboard.h"
-#include "win16/automation.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
@@ -21,7 +21,6 @@ constexpr UINT kFirstRegistered = 0xC000;
 std::vector<std::string> registeredNames;  // format kFirstRegistered + i
 
 bool isOpen = false;
-bool heldElsewhere = false;
 bool emptied = false;
 std::map<UINT, HGLOBAL> handedOver;  // owned by the clipboard until the close
 
@@ -61,7 +60,7 @@ int GetClipboardFormatName(UINT format, LPSTR buffer, int size) {
 }
 
 BOOL OpenClipboard(HWND) {
-    if (isOpen || heldElsewhere) return FALSE;
+    if (isOpen || win16::driver::Observed().ClipboardHeldElsewhere()) return FALSE;
     isOpen = true;
     emptied = false;
     return TRUE;
@@ -86,7 +85,7 @@ BOOL CloseClipboard(void) {
     if (!isOpen) return FALSE;
     isOpen = false;
     if (!emptied && handedOver.empty()) return TRUE;
-    win16::qt::ClipboardContent content;
+    win16::driver::ClipboardContent content;
     for (const auto& [format, block] : handedOver) {
         std::string bytes = BlockBytes(block);
         if (format == CF_TEXT)
@@ -96,11 +95,6 @@ BOOL CloseClipboard(void) {
     }
     FreeHandedOver();
     emptied = false;
-    win16::qt::PublishClipboard(content);
+    if (win16::driver::ClipboardPeer* desktop = win16::driver::Clipboard()) desktop->Publish(content);
     return TRUE;
 }
-
-namespace automation {
-void HoldClipboard(bool held) { heldElsewhere = held; }
-std::optional<std::string> ClipboardData(const std::string& mimeOrName) { return win16::qt::ReadClipboard(mimeOrName); }
-}  // namespace automation

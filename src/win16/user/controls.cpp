@@ -1,14 +1,11 @@
 // The control classes CreateWindow knows, by class name.
 #include <strings.h>
 
-#include "user/window.h"
+#include "user/button.h"
+#include "user/edit.h"
+#include "user/static.h"
 
 namespace win16 {
-
-std::unique_ptr<Window> MakePushButton(const CreateParams& params);   // qt/button.cpp
-std::unique_ptr<Window> MakeCheckButton(const CreateParams& params);  // qt/check_window.cpp
-std::unique_ptr<Window> MakeEdit(const CreateParams& params);         // qt/edit_window.cpp
-std::unique_ptr<Window> MakeStatic(const CreateParams& params);       // qt/static_window.cpp
 
 namespace {
 

@@ -1,14 +1,17 @@
 // Modal dialogs from the program's templates, and the operations on their controls.
 #include "user/dialog.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
+#include "driver/observer.h"
 #include "kernel/resources.h"
 #include "kernel/strings.h"
-#include "qt/dialog_font.h"
 #include "user/dialog_fit.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
+#include "user/frame_window.h"
 #include "user/modal.h"
 #include "win16/gdi.h"
 
@@ -59,9 +62,53 @@ bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, 
     return true;
 }
 
+// The dialog window: a fixed frame whose close box is there only with WS_SYSMENU, its
+// controls drawn in the dialog font at `fontSize` pixels. Every message goes to
+// DialogProc.
+class DialogWindow final : public FrameWindow {
+public:
+    DialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize)
+        : FrameWindow(params, Spec(params, owner, fontSize)), state_(state), clientPosition_{params.x, params.y} {}
+
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        return DialogProc(*this, state_, msg, wParam, lParam);
+    }
+
+    // Once shown and framed: the client area goes where the template puts it, the
+    // frame around it, and the whole frame stays on the screen.
+    void Place() {
+        if (!Peer()) return;
+        const RECT outer = WindowRect();
+        const POINT client = ClientOrigin();
+        const int dx = clientPosition_.x - client.x, dy = clientPosition_.y - client.y;
+        const RECT wanted{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
+        const POINT centre{(wanted.left + wanted.right) / 2, (wanted.top + wanted.bottom) / 2};
+        const RECT kept = KeepOnScreen(wanted, Peer()->WorkAreaAt(centre));
+        Peer()->PlaceFrame(POINT{kept.left, kept.top});
+    }
+
+protected:
+    // The default look follows the focus, however it moves.
+    void FocusWithin(Window& focus) override { ShowDefaultButton(*this, state_, &focus); }
+
+private:
+    static driver::WindowSpec Spec(const CreateParams& params, HWND owner, int fontSize) {
+        driver::WindowSpec spec = SpecOf(driver::PeerKind::Dialog, params);
+        spec.owner = owner;
+        spec.fontSize = fontSize;
+        return spec;
+    }
+
+    DialogState& state_;
+    POINT clientPosition_;
+};
+
 int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DLGPROC proc) {
-    const DialogGeometry geometry = LayOutDialog(resource, qt::SystemDialogBaseUnits());
-    const int fontSize = FitDialogFont(resource, geometry, qt::DesktopDialogFontSize(), qt::DialogFont());
+    driver::DialogFontPeer* font = driver::DialogFont();
+    if (!font) return -1;
+    const SIZE units = font->BaseUnits();
+    const DialogGeometry geometry = LayOutDialog(resource, DialogBaseUnits{units.cx, units.cy});
+    const int fontSize = FitDialogFont(resource, geometry, font->DesktopSize(), *font);
     Window* ownerWindow = FromHandle(owner);
     // A dialog stands relative to its owner's client area, or to the screen.
     const POINT origin = ownerWindow ? ownerWindow->ClientOrigin() : POINT{0, 0};
@@ -76,7 +123,9 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     DialogState state;
     state.proc = proc;
     RunningDialog running(state);
-    const HWND hwnd = Adopt(MakeDialogWindow(params, state, owner, fontSize));
+    auto made = std::make_unique<DialogWindow>(params, state, owner, fontSize);
+    DialogWindow* dialogWindow = made.get();
+    const HWND hwnd = Adopt(std::move(made));
     state.hwnd = hwnd;
     if (!MakeControls(resource, geometry, hwnd, instance)) {
         DestroyWindow(hwnd);
@@ -96,6 +145,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
     if (open()) {
         if (focusFirst && (first = NextTabStop(*dialog, nullptr, false))) FocusControl(*first);
         ShowWindow(hwnd, SW_SHOWNORMAL);
+        if (IsWindow(hwnd)) dialogWindow->Place();
     }
     bool firstLook = true;
     RunModalLoop(
@@ -103,7 +153,7 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
         [&] {
             if (firstLook && open()) {
                 firstLook = false;
-                RunDialogAutomation(state);
+                driver::Observed().DialogShown(hwnd, open);
             }
             return !open();
         },
@@ -113,6 +163,25 @@ int RunDialog(const DialogResource& resource, HINSTANCE instance, HWND owner, DL
 }
 
 }  // namespace
+
+ControlKind KindOf(Window& control) {
+    const char* name = control.ClassName().c_str();
+    if (strcasecmp(name, "Edit") == 0) return ControlKind::Edit;
+    if (strcasecmp(name, "Static") == 0) return ControlKind::Static;
+    if (strcasecmp(name, "Button") != 0) return ControlKind::Other;
+    switch (control.Style() & 0x0F) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            return ControlKind::PushButton;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return ControlKind::CheckButton;
+        default:
+            return ControlKind::Other;
+    }
+}
 
 LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = dialog.Handle();
@@ -135,7 +204,7 @@ LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, 
 void FocusControl(Window& control) {
     const HWND hwnd = control.Handle();
     SetFocus(hwnd);
-    if (auto* edit = dynamic_cast<EditControl*>(FromHandle(hwnd))) edit->SelectText(0, -1);
+    if (auto* edit = dynamic_cast<EditWindow*>(FromHandle(hwnd))) edit->SelectText(0, -1);
 }
 
 std::vector<Window*> GroupOf(Window& control) {

@@ -1,4 +1,4 @@
-// The dialog manager, as the dialog window, its controls and the automation see it.
+// The dialog manager, as the dialog window and its controls see it.
 #pragma once
 
 #include <memory>
@@ -17,16 +17,10 @@ struct DialogState {
     int result = 0;
 };
 
-// The dialog window (qt/dialog_window.cpp): a fixed frame whose close box is there only
-// with WS_SYSMENU, placed with its client area at params.x, params.y and kept on the
-// screen. Its controls draw in the dialog font at `fontSize` pixels. Every message goes
-// to DialogProc.
-std::unique_ptr<Window> MakeDialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize);
-
 // The dialog's procedure first; what it leaves (returns FALSE for) the dialog manager does.
 LRESULT DialogProc(Window& dialog, DialogState& state, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// What the dialog manager tells apart among a dialog's controls (qt/dialog_window.cpp).
+// What the dialog manager tells apart among a dialog's controls, by class and style.
 enum class ControlKind { Other, PushButton, CheckButton, Edit, Static };
 ControlKind KindOf(Window& control);
 
@@ -48,8 +42,5 @@ void ChooseButton(Window& dialog, int id);
 // The keyboard of the dialog loop: Tab, Return, Escape, the arrows and mnemonics.
 // True for a message it has handled.
 bool DialogKey(Window& dialog, const DialogState& state, MSG* msg);
-
-// The automation's turn in a dialog that has just shown (user/dialog_automation.cpp).
-void RunDialogAutomation(DialogState& state);
 
 }  // namespace win16

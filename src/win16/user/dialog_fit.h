@@ -6,25 +6,13 @@
 
 #include <string>
 
+#include "driver/dialog_font.h"
 #include "user/dialog_layout.h"
 
 namespace win16 {
 
-// The controls whose text must fit, by how much of their rectangle the text may take.
-enum class TextControl { Static, BorderedStatic, PushButton, CheckBox, RadioButton };
-
-// The dialog font as the dialog manager measures in it (qt/dialog_font.cpp).
-class DialogFontMeasure {
-public:
-    virtual ~DialogFontMeasure() = default;
-    // The extent of a control's text at a pixel size of the font, its "&" marks not
-    // counted: wrapped at `wrapWidth` when that is above 0, and always one line tall at
-    // least, since the program may fill an empty text in.
-    virtual SIZE TextExtent(int size, const std::string& text, int wrapWidth) = 0;
-    // The part of a control's rectangle its text is drawn in: inside a push button's
-    // bevel, right of a check mark, inside a static's border.
-    virtual RECT TextRoom(TextControl kind, const RECT& control) = 0;
-};
+using driver::DialogFontMeasure;
+using driver::TextControl;
 
 // The smallest size the font is stepped down to; a text too long even then is cut.
 inline constexpr int kSmallestDialogFont = 6;

@@ -1,24 +1,24 @@
-// Single-line edit controls: what their messages mean. The editing itself is the
-// toolkit's (qt/edit_window.cpp).
+// The "Edit" class: single-line edit controls and what their messages mean. The
+// editing itself is the desktop's.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-
-#include "win16/user.h"
+#include "user/window.h"
 
 namespace win16 {
 
-class EditControl {
+class EditWindow final : public Window {
 public:
-    virtual ~EditControl() = default;
-    virtual void LimitText(size_t bytes) = 0;  // 0: no limit
+    explicit EditWindow(const CreateParams& params);
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
     // Byte offsets; an end of -1 or past the text is its end, a start of -1 leaves no
     // selection. The caret goes to the end.
-    virtual void SelectText(int start, int end) = 0;
+    void SelectText(int start, int end);
+    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Every change of the text, the program's or the user's, after it is made.
+    void Edited() override;
 };
 
-// EM_LIMITTEXT and EM_SETSEL; none for any other message.
-std::optional<LRESULT> EditMessage(EditControl& edit, UINT msg, WPARAM wParam, LPARAM lParam);
+std::unique_ptr<Window> MakeEdit(const CreateParams& params);
 
 }  // namespace win16

@@ -1,17 +1,14 @@
 // WinHelp: the program's help, written in HTML, shown in a help window of our own.
 // Any help file name is accepted; there is one help, the program's.
-#include "user/help.h"
+#include <memory>
+#include <string>
 
-#include <vector>
-
+#include "driver/help_viewer.h"
+#include "driver/observer.h"
 #include "kernel/resources.h"
-#include "qt/help_window.h"
-#include "win16/automation.h"
 #include "win16/user.h"
 
 namespace {
-
-std::vector<automation::HelpRecord> requests;
 
 constexpr const char* kNoHelp =
     "<html><head><title>Help</title></head><body><p>This program has no help.</p></body></html>";
@@ -31,42 +28,46 @@ to the next place the word appears. Press Enter again to go on to the place afte
 after the last one, the search starts again from the top.</p>
 </body></html>)";
 
-}  // namespace
+using win16::driver::HelpPage;
 
-namespace win16 {
+// The program's help for the contents, a page of our own on using the help window.
+class HelpPages final : public win16::driver::HelpEvents {
+public:
+    std::string PageHtml(HelpPage page) override {
+        if (page == HelpPage::HowToUseHelp) return kHowToUseHelp;
+        const ResourceTable* table = win16::Resources();
+        return table && table->helpHtml ? table->helpHtml : kNoHelp;
+    }
+};
 
-std::string HelpPageHtml(HelpPage page) {
-    if (page == HelpPage::HowToUseHelp) return kHowToUseHelp;
-    const ResourceTable* table = Resources();
-    return table && table->helpHtml ? table->helpHtml : kNoHelp;
+// Made at the first request, once the desktop side is installed.
+win16::driver::HelpViewerPeer* Viewer() {
+    static HelpPages pages;
+    static std::unique_ptr<win16::driver::HelpViewerPeer> viewer;
+    if (!viewer) viewer = win16::driver::CreateHelpViewer(pages);
+    return viewer.get();
 }
 
-}  // namespace win16
+}  // namespace
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, uintptr_t data) {
-    automation::HelpRecord request{helpFile ? helpFile : "", command, ""};
-    if (command == HELP_PARTIALKEY && data) request.key = reinterpret_cast<LPCSTR>(data);
-    requests.push_back(request);
+    const std::string key = command == HELP_PARTIALKEY && data ? reinterpret_cast<LPCSTR>(data) : "";
+    win16::driver::Observed().HelpRequested(helpFile ? helpFile : "", command, key);
+    win16::driver::HelpViewerPeer* viewer = Viewer();
     switch (command) {
         case HELP_CONTENTS:
-            win16::qt::ShowHelp(win16::HelpPage::Contents);
-            return TRUE;
+            if (viewer) viewer->Show(HelpPage::Contents, false, {});
+            return viewer != nullptr;
         case HELP_PARTIALKEY:
-            win16::qt::ShowHelp(win16::HelpPage::Contents, true, request.key);
-            return TRUE;
+            if (viewer) viewer->Show(HelpPage::Contents, true, key);
+            return viewer != nullptr;
         case HELP_HELPONHELP:
-            win16::qt::ShowHelp(win16::HelpPage::HowToUseHelp);
-            return TRUE;
+            if (viewer) viewer->Show(HelpPage::HowToUseHelp, false, {});
+            return viewer != nullptr;
         case HELP_QUIT:
-            win16::qt::CloseHelp();
+            if (viewer) viewer->Close();
             return TRUE;
         default:
             return FALSE;
     }
 }
-
-namespace automation {
-const std::vector<HelpRecord>& HelpRequests() { return requests; }
-void ClearHelpRequests() { requests.clear(); }
-HelpWindowState HelpWindow() { return win16::qt::HelpWindowState(); }
-}  // namespace automation

@@ -1,4 +1,4 @@
-// Menus: the model behind HMENU. The toolkit's menu bar shows it (qt/menubar.cpp) and
+// Menus: the model behind HMENU. The menu bar of the window that has it shows it and
 // hears of every change to it. An HMENU is the menu's number (kernel/handle_table.h),
 // not its address.
 #pragma once
@@ -34,5 +34,5 @@ char MenuMnemonic(const std::string& text);
 
 struct Win16Menu {
     std::vector<win16::MenuItem> items;
-    std::function<void(UINT id)> changed;  // set by the menu bar that shows it
+    std::function<void(UINT id)> changed;  // set by the frame window that shows it
 };

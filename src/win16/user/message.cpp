@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 #include "user/timer.h"
 #include "user/window.h"
 
@@ -23,6 +23,13 @@ struct Queue {
 
 Queue& TheQueue() {
     static Queue queue;
+    // What was queued for a destroyed window is dropped.
+    [[maybe_unused]] static const bool subscribed = (OnWindowGone([](HWND hwnd) {
+                                                         std::erase_if(queue.posted, [&](const QueuedMessage& m) {
+                                                             return m.msg.hwnd == hwnd;
+                                                         });
+                                                     }),
+                                                     true);
     return queue;
 }
 
@@ -62,7 +69,7 @@ DWORD MessageTime() {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-void PostInput(const MSG& msg, std::shared_ptr<NativeInput> input) {
+void PostInput(const MSG& msg, std::shared_ptr<driver::NativeInput> input) {
     TheQueue().posted.push_back(QueuedMessage{msg, std::move(input)});
 }
 
@@ -73,7 +80,7 @@ QueuedMessage* FindQueued(HWND hwnd, UINT message, DWORD time) {
     return nullptr;
 }
 
-NativeInput* CurrentInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+driver::NativeInput* CurrentInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& stack = Dispatching();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         const MSG& m = it->msg;
@@ -83,7 +90,7 @@ NativeInput* CurrentInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 bool TakeMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    qt::ProcessPendingEvents();
+    driver::EventLoop().ProcessPending();
     Queue& q = TheQueue();
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!ForWindow(it->msg.hwnd, hwnd) || !InRange(it->msg.message, first, last)) continue;
@@ -101,12 +108,11 @@ bool TakeMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
         q.lastTaken = QueuedMessage{*msg, nullptr};
         return true;
     }
-    if ((InRange(WM_PAINT, first, last) && TakePaint(msg, hwnd)) ||
-        (InRange(WM_TIMER, first, last) && TakeTimer(hwnd, msg, remove))) {
-        q.lastTaken = QueuedMessage{*msg, nullptr};
-        return true;
-    }
-    return false;
+    const bool paint = InRange(WM_PAINT, first, last) && TakePaint(msg, hwnd);
+    if (!paint && !(InRange(WM_TIMER, first, last) && TakeTimer(hwnd, msg, remove))) return false;
+    msg->time = MessageTime();
+    q.lastTaken = QueuedMessage{*msg, nullptr};
+    return true;
 }
 
 bool KeyIsDown(int virtualKey) {
@@ -114,11 +120,7 @@ bool KeyIsDown(int virtualKey) {
     return (TheQueue().modifiers & bit) != 0;
 }
 
-void WaitForMessage() { qt::WaitForEvents(MillisecondsToNextTimer()); }
-
-void ForgetMessages(HWND hwnd) {
-    std::erase_if(TheQueue().posted, [&](const QueuedMessage& m) { return m.msg.hwnd == hwnd; });
-}
+void WaitForMessage() { driver::EventLoop().Wait(MillisecondsToNextTimer()); }
 
 }  // namespace win16
 
@@ -138,7 +140,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !FromHandle(hwnd)) return FALSE;
     TheQueue().posted.push_back(QueuedMessage{MSG{hwnd, message, wParam, lParam, MessageTime(), {0, 0}}, nullptr});
-    qt::WakeUp();
+    driver::EventLoop().WakeUp();
     return TRUE;
 }
 
@@ -150,7 +152,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exitCode) {
     TheQueue().quit = true;
     TheQueue().quitCode = exitCode;
-    qt::WakeUp();
+    driver::EventLoop().WakeUp();
 }
 
 namespace {

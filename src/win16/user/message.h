@@ -3,22 +3,22 @@
 
 #include <memory>
 
-#include "user/input.h"
+#include "driver/input.h"
 #include "win16/user.h"
 
 namespace win16 {
 
 struct QueuedMessage {
     MSG msg;
-    std::shared_ptr<NativeInput> input;  // for keys and clicks
+    std::shared_ptr<driver::NativeInput> input;  // for keys and clicks
 };
 
 // Queues a key or click made of a toolkit event.
-void PostInput(const MSG& msg, std::shared_ptr<NativeInput> input);
+void PostInput(const MSG& msg, std::shared_ptr<driver::NativeInput> input);
 // The latest queued message of this window, kind and time, or none.
 QueuedMessage* FindQueued(HWND hwnd, UINT message, DWORD time);
 // The toolkit event of the key or click message now being dispatched, if it is this one.
-NativeInput* CurrentInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+driver::NativeInput* CurrentInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Takes the next message without waiting (after letting the toolkit deliver what is
 // pending); false when none.
@@ -29,9 +29,6 @@ void WaitForMessage();
 // Whether Shift (VK_SHIFT) or Ctrl (VK_CONTROL) was held at the key or click fetched
 // last, as GetKeyState tells it.
 bool KeyIsDown(int virtualKey);
-
-// Drops what is queued for a window that is being destroyed.
-void ForgetMessages(HWND hwnd);
 
 // Milliseconds since the queue started, for MSG::time.
 DWORD MessageTime();

@@ -1,16 +1,13 @@
-// Modal loops, and the message pump the automation runs in place of the program's loop.
+// Modal loops, and the pump that delivers what waits as the innermost loop would.
 #include "user/modal.h"
 
-#include <chrono>
 #include <vector>
 
-#include "qt/eventloop.h"
+#include "driver/event_loop.h"
 #include "user/accelerator.h"
 #include "user/message.h"
-#include "user/recording.h"
 #include "user/timer.h"
 #include "user/window.h"
-#include "win16/automation.h"
 
 namespace win16 {
 namespace {
@@ -25,9 +22,9 @@ std::vector<ModalFrame>& Frames() {
     return frames;
 }
 
-// Takes and handles one message as the innermost loop would; false when none waits or
-// the quit message came (it is put back).
-bool PumpOne() {
+}  // namespace
+
+bool PumpMessage() {
     MSG msg;
     if (!TakeMessage(&msg, nullptr, 0, 0, true)) return false;
     if (msg.message == WM_QUIT) {
@@ -47,8 +44,6 @@ bool PumpOne() {
     DispatchMessage(&msg);
     return true;
 }
-
-}  // namespace
 
 void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND modal,
                   const std::function<bool(MSG*)>& preTranslate) {
@@ -83,23 +78,3 @@ HWND ActiveModalWindow() {
 }
 
 }  // namespace win16
-
-namespace automation {
-
-void ProcessEvents(int milliseconds) {
-    using Clock = std::chrono::steady_clock;
-    win16::NoteAutomation();
-    const auto end = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
-    for (;;) {
-        while (win16::PumpOne()) {
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) return;
-        const int timer = win16::MillisecondsToNextTimer();
-        win16::qt::WaitForEvents(timer >= 0 && timer < left ? timer : static_cast<int>(left));
-    }
-}
-
-HWND ActiveModal() { return win16::ActiveModalWindow(); }
-
-}  // namespace automation

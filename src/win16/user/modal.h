@@ -10,7 +10,7 @@
 namespace win16 {
 
 // Disables the owner's top-level window while it runs, and enables it again after.
-// `modal` is the window the loop is for (automation::ActiveModal names it); when
+// `modal` is the window the loop is for (ActiveModalWindow names it); when
 // `preTranslate` is given it sees each message first and returns true for one it has
 // handled (a dialog takes its Tab, Return and Escape so). The loop also ends when the
 // quit message arrives; that message stays queued for the loop below.
@@ -19,5 +19,10 @@ void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND modal = nu
 
 // The innermost modal loop's window, or none.
 HWND ActiveModalWindow();
+
+// Takes and handles one message as the innermost loop would (outside any, as the
+// program's loop with the accelerator table it loaded last); false when none waits or
+// the quit message came (it is put back).
+bool PumpMessage();
 
 }  // namespace win16

@@ -1,8 +1,8 @@
 // The invalid region and the paint cycle of a window that paints itself.
 #include <algorithm>
 
+#include "driver/observer.h"
 #include "gdi/dc.h"
-#include "user/recording.h"
 #include "user/window.h"
 
 using namespace win16;
@@ -27,7 +27,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     const RECT bounds = paint.Bounds();
     paint.Clear();  // painting validates the region, whatever the procedure draws
     const HDC hdc = MakeDc(hwnd, w->OpenCanvas(&region), true);
-    if (AutomationActive()) PaintLog().push_back(automation::PaintRecord{hwnd, bounds, erase, {}});
+    driver::Observed().PaintBegun(hwnd, bounds, erase);
     ps->hdc = hdc;
     ps->rcPaint = bounds;
     ps->fErase = erase && !w->Call(WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);

@@ -1,8 +1,7 @@
 #include "user/session.h"
 
-#include "user/recording.h"
+#include "driver/session.h"
 #include "user/window.h"
-#include "win16/automation.h"
 
 namespace win16 {
 
@@ -21,15 +20,31 @@ void TellEndSession(bool ending) {
     }
 }
 
-}  // namespace win16
+namespace {
 
-namespace automation {
+class SessionListener final : public driver::SessionEvents {
+public:
+    bool EndAsked() override { return AskEndSession(); }
+    void EndTold(bool ending) override { TellEndSession(ending); }
 
-bool QueryEndSession() {
-    win16::NoteAutomation();
-    const bool ending = win16::AskEndSession();
-    win16::TellEndSession(ending);
-    return ending;
+    void Terminated() override {
+        if (asking_) return;  // a question of the program may run its own loop meanwhile
+        asking_ = true;
+        const bool ending = AskEndSession();
+        TellEndSession(ending);
+        asking_ = false;
+        if (ending) PostQuitMessage(0);
+    }
+
+private:
+    bool asking_ = false;
+};
+
+}  // namespace
+
+void WatchSessionEnd() {
+    static SessionListener listener;
+    if (driver::SessionPeer* session = driver::Session()) session->Watch(listener);
 }
 
-}  // namespace automation
+}  // namespace win16

@@ -7,5 +7,8 @@ namespace win16 {
 bool AskEndSession();
 // Tells each top-level window whether the session ends (WM_ENDSESSION).
 void TellEndSession(bool ending);
+// Listens to the desktop's session from now on (once): after a termination signal
+// whose end the windows allowed, the program's loop gets the quit message.
+void WatchSessionEnd();
 
 }  // namespace win16

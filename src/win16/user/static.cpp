@@ -18,3 +18,21 @@ StaticKind StaticKindOf(DWORD style) {
 }
 
 }  // namespace win16
+
+namespace win16 {
+namespace {
+
+class StaticWindow final : public Window {
+public:
+    explicit StaticWindow(const CreateParams& params) : Window(params) {
+        driver::WindowSpec spec = SpecOf(driver::PeerKind::Static, params);
+        spec.look = StaticKindOf(params.style);
+        MakePeer(std::move(spec));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Window> MakeStatic(const CreateParams& params) { return std::make_unique<StaticWindow>(params); }
+
+}  // namespace win16

@@ -1,13 +1,15 @@
-// Static controls: which kind a style makes. The toolkit's part is qt/static_window.cpp.
+// The "Static" class: labels, black rectangles and icon places.
 #pragma once
 
-#include "win16/user.h"
+#include "user/window.h"
 
 namespace win16 {
 
-enum class StaticKind { Left, Center, Right, BlackRect, Icon };
+using driver::StaticKind;
 
 // Text left, centred or right (the words wrapped), a black rectangle, or an icon place.
 StaticKind StaticKindOf(DWORD style);
+
+std::unique_ptr<Window> MakeStatic(const CreateParams& params);
 
 }  // namespace win16

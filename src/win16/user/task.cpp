@@ -2,21 +2,24 @@
 #include <cstdint>
 #include <string>
 
-#include "qt/task_bus.h"
+#include "driver/task_bus.h"
 #include "win16.h"
 
 namespace {
 
 // A message from another copy joins the queue only under a name this copy registered.
-void Deliver(const std::string& name, uint64_t wParam, int64_t lParam) {
-    char registered[256];
-    for (UINT message = 0xC000; GetClipboardFormatName(message, registered, sizeof registered); ++message) {
-        if (lstrcmpi(registered, name.c_str()) == 0) {
-            PostMessage(nullptr, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
-            return;
+class TaskMessages final : public win16::driver::TaskBusEvents {
+public:
+    void Posted(const std::string& name, uint64_t wParam, int64_t lParam) override {
+        char registered[256];
+        for (UINT message = 0xC000; GetClipboardFormatName(message, registered, sizeof registered); ++message) {
+            if (lstrcmpi(registered, name.c_str()) == 0) {
+                PostMessage(nullptr, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+                return;
+            }
         }
     }
-}
+};
 
 }  // namespace
 
@@ -24,7 +27,9 @@ void Deliver(const std::string& name, uint64_t wParam, int64_t lParam) {
 // stands for both.
 UINT RegisterWindowMessage(LPCSTR name) {
     const UINT message = RegisterClipboardFormat(name);
-    if (message) win16::qt::OfferTaskService(Deliver);
+    static TaskMessages messages;
+    if (message)
+        if (win16::driver::TaskBusPeer* bus = win16::driver::TaskBus()) bus->Offer(messages);
     return message;
 }
 
@@ -33,5 +38,6 @@ BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam) {
     char name[256];
     if (!task || !GetClipboardFormatName(message, name, sizeof name)) return FALSE;
     const auto pid = static_cast<long>(reinterpret_cast<uintptr_t>(task));
-    return win16::qt::PostToTask(pid, name, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam));
+    win16::driver::TaskBusPeer* bus = win16::driver::TaskBus();
+    return bus && bus->Post(pid, name, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam));
 }

@@ -4,9 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "user/message.h"
 #include "user/window.h"
-#include "win16/automation.h"
 
 namespace win16 {
 namespace {
@@ -28,6 +26,11 @@ struct Timer {
 
 std::vector<Timer>& Timers() {
     static std::vector<Timer> timers;
+    // A destroyed window's timers go with it.
+    [[maybe_unused]] static const bool subscribed = (OnWindowGone([](HWND hwnd) {
+                                                         std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+                                                     }),
+                                                     true);
     return timers;
 }
 
@@ -41,7 +44,7 @@ bool TakeTimer(HWND hwnd, MSG* msg, bool remove) {
     for (Timer& t : Timers())
         if (t.due <= now && (!hwnd || t.hwnd == hwnd) && (!first || t.due < first->due)) first = &t;
     if (!first) return false;
-    *msg = MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), MessageTime(), {0, 0}};
+    *msg = MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), 0, {0, 0}};
     // A timer that was not served in time gives one message, not a burst.
     if (remove) first->due = now + Period(first->interval);
     return true;
@@ -55,8 +58,11 @@ int MillisecondsToNextTimer() {
     return static_cast<int>(std::max<decltype(wait)>(wait, 0));
 }
 
-void ForgetTimers(HWND hwnd) {
-    std::erase_if(Timers(), [&](const Timer& t) { return t.hwnd == hwnd; });
+std::vector<std::pair<UINT, UINT>> TimersOf(HWND hwnd) {
+    std::vector<std::pair<UINT, UINT>> out;
+    for (const Timer& t : Timers())
+        if (t.hwnd == hwnd) out.emplace_back(t.id, t.interval);
+    return out;
 }
 
 }  // namespace win16
@@ -90,12 +96,3 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     std::erase_if(timers, [&](const win16::Timer& t) { return t.hwnd == hwnd && t.id == id; });
     return timers.size() != before;
 }
-
-namespace automation {
-std::vector<TimerRecordInfo> Timers(HWND window) {
-    std::vector<TimerRecordInfo> out;
-    for (const win16::Timer& t : win16::Timers())
-        if (t.hwnd == window) out.push_back(TimerRecordInfo{t.id, t.interval});
-    return out;
-}
-}  // namespace automation

@@ -6,15 +6,11 @@
 
 #include "kernel/strings.h"
 #include "user/class.h"
+#include "user/frame_window.h"
 #include "user/menu.h"
-#include "user/message.h"
 #include "user/modal.h"
-#include "user/timer.h"
 
 namespace win16 {
-
-// Made in qt/: the window of a class the program registered.
-std::unique_ptr<Window> MakeFrameWindow(const CreateParams& params);
 
 class WindowRegistry {
 public:
@@ -23,9 +19,11 @@ public:
         return *registry;
     }
 
+    // A window has its handle from its construction, so its peer knows it.
+    HWND Reserve() { return reinterpret_cast<HWND>(next_++); }
+
     HWND Add(std::unique_ptr<Window> window) {
-        const HWND handle = reinterpret_cast<HWND>(next_++);
-        window->handle_ = handle;
+        const HWND handle = window->handle_;
         if (window->parent_) window->parent_->children_.push_back(window.get());
         live_.emplace(reinterpret_cast<uintptr_t>(handle), std::move(window));
         return handle;
@@ -65,7 +63,8 @@ private:
 };
 
 Window::Window(const CreateParams& params)
-    : parent_(params.parent), class_(params.cls), id_(params.id), style_(params.style), text_(params.text) {}
+    : handle_(WindowRegistry::Get().Reserve()), parent_(params.parent), class_(params.cls),
+      className_(params.className), id_(params.id), style_(params.style), text_(params.text) {}
 
 Window::~Window() = default;
 
@@ -88,28 +87,73 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(msg, wParam, lParam);
 }
 
-LRESULT Window::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_SETTEXT:
-            SetText(lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
-            return TRUE;
-        case WM_GETTEXT:
-            return CopyText(Text(), reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(Text().size());
-        case WM_CLOSE:
-            DestroyWindow(handle_);
-            return 0;
-        case WM_QUERYENDSESSION:
-            return TRUE;
-        default:
-            return 0;
-    }
+driver::WindowSpec SpecOf(driver::PeerKind kind, const CreateParams& params) {
+    driver::WindowSpec spec;
+    spec.kind = kind;
+    spec.x = params.x, spec.y = params.y, spec.width = params.width, spec.height = params.height;
+    return spec;
 }
 
-void Window::Invalidate(const RECT*, bool) {}
+void Window::MakePeer(driver::WindowSpec spec) {
+    spec.hwnd = handle_;
+    spec.parent = parent_ ? parent_->handle_ : nullptr;
+    spec.text = text_;
+    spec.style = style_;
+    peer_ = driver::CreateWindowPeer(spec, *this);
+}
 
-std::unique_ptr<Canvas> Window::OpenCanvas(const std::vector<RECT>*) { return nullptr; }
+void Window::SetText(const std::string& text) {
+    text_ = text;
+    if (peer_) peer_->SetText(text);
+}
+
+void Window::SetEnabled(bool enabled) {
+    if (peer_) peer_->SetEnabled(enabled);
+}
+bool Window::IsEnabled() const { return peer_ && peer_->IsEnabled(); }
+void Window::Show(int cmdShow) {
+    if (peer_) peer_->Show(cmdShow);
+}
+bool Window::IsShown() const { return peer_ && peer_->IsShown(); }
+bool Window::IsMinimized() const { return peer_ && peer_->IsMinimized(); }
+bool Window::IsMaximized() const { return peer_ && peer_->IsMaximized(); }
+void Window::Move(int x, int y, int width, int height) {
+    if (peer_) peer_->Move(x, y, width, height);
+}
+RECT Window::WindowRect() const { return peer_ ? peer_->WindowRect() : RECT{0, 0, 0, 0}; }
+// A minimized window shows only its icon: it has no client area.
+RECT Window::ClientRect() const { return peer_ && !IsMinimized() ? peer_->ClientRect() : RECT{0, 0, 0, 0}; }
+POINT Window::ClientOrigin() const { return peer_ ? peer_->ClientOrigin() : POINT{0, 0}; }
+void Window::Focus() {
+    if (peer_) peer_->Focus();
+}
+void Window::SetTopmost(bool topmost) {
+    if (peer_) peer_->SetTopmost(topmost);
+}
+void Window::BringToTop() {
+    if (peer_) peer_->BringToTop();
+}
+bool Window::IsTopmost() const { return peer_ && peer_->IsTopmost(); }
+
+void Window::Invalidate(const RECT*, bool) {
+    if (peer_) peer_->Invalidate();
+}
+
+std::unique_ptr<Canvas> Window::OpenCanvas(const std::vector<RECT>* clip) {
+    return peer_ ? peer_->OpenCanvas(clip) : nullptr;
+}
+
+void Window::Detach() {
+    if (peer_) peer_->Detach();
+}
+
+// A disabled window, or one behind a modal box, takes no input.
+bool Window::TakesInput() { return !destroying_ && IsEnabled() && TopLevel()->IsEnabled(); }
+
+void Window::FocusGained() {
+    NoteFocus(handle_);
+    TopLevel()->FocusWithin(*this);
+}
 
 void Window::NotifyParent(WORD code) {
     if (parent_) SendMessage(parent_->Handle(), WM_COMMAND, static_cast<WPARAM>(id_), MAKELPARAM(0, code));
@@ -120,6 +164,17 @@ Window* FromHandle(HWND hwnd) { return hwnd ? WindowRegistry::Get().Find(hwnd) :
 std::vector<Window*> TopLevelWindows() { return WindowRegistry::Get().TopLevel(); }
 
 HWND Adopt(std::unique_ptr<Window> window) { return WindowRegistry::Get().Add(std::move(window)); }
+
+namespace {
+
+std::vector<WindowGoneHandler>& GoneHandlers() {
+    static std::vector<WindowGoneHandler> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void OnWindowGone(WindowGoneHandler handler) { GoneHandlers().push_back(handler); }
 
 namespace {
 
@@ -168,7 +223,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 
     std::unique_ptr<Window> made;
     if (p.cls && !child)
-        made = MakeFrameWindow(p);
+        made = std::make_unique<FrameWindow>(p);
     else if (!p.cls && child)
         made = MakeControl(p);
     if (!made) return nullptr;
@@ -191,8 +246,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!w || !w->BeginDestroy()) return FALSE;
     w->Call(WM_DESTROY, 0, 0);
     for (Window* c : std::vector<Window*>(w->Children())) DestroyWindow(c->Handle());
-    ForgetTimers(hwnd);
-    ForgetMessages(hwnd);
+    for (WindowGoneHandler gone : GoneHandlers()) gone(hwnd);
     if (GetFocus() == hwnd) NoteFocus(nullptr);
     w->Detach();
     WindowRegistry::Get().Remove(w);
@@ -224,8 +278,8 @@ void UpdateWindow(HWND hwnd) {
     if (w && w->PaintsItself() && !w->Paint().Empty() && w->IsShown()) w->Call(WM_PAINT, 0, 0);
 }
 
-void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    if (Window* w = FromHandle(hwnd)) w->Move(x, y, width, height, repaint != FALSE);
+void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    if (Window* w = FromHandle(hwnd)) w->Move(x, y, width, height);
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -243,7 +297,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         if (!(flags & SWP_NOMOVE)) r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
         if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
-        w->Move(r.left, r.top, r.right - r.left, r.bottom - r.top, true);
+        w->Move(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     return TRUE;
 }

@@ -5,19 +5,23 @@
 // Windows of a class the program registered call that class's procedure; a control
 // (a "Button", an "Edit", ...) and a dialog override Dispatch and DefaultProc.
 //
+// What the desktop shows of a window is its peer (driver/window.h): the window tells
+// the peer what changed and hears from it what the user did (WindowEvents).
+//
 // Adding a control class:
-//   1. Derive from qt::WidgetWindow (qt/widget_window.h) in a file of qt/. Create the
-//      toolkit widget in the constructor and hand it to Attach(); text, enabling,
-//      geometry, showing, focus and the hand-over of keys and clicks then work.
-//   2. Override DefaultProc for the messages the control answers (BM_*, EM_*, WM_CHAR
-//      ...) and pass the rest to the base. Tell the parent through NotifyParent().
+//   1. Derive from Window in a file of user/, with a peer of a kind the driver makes.
+//      Text, enabling, geometry, showing, focus and the hand-over of keys and clicks
+//      then work.
+//   2. Override DefaultProc for the messages the control answers (BM_*, EM_*, ...) and
+//      pass the rest to the base; override the events it reports (Clicked, Edited).
+//      Tell the parent through NotifyParent().
 //   3. Add its factory to the table in user/controls.cpp. A factory returns none for a
 //      style it does not make, so several factories can share a class name ("Button").
 //
 // Keys and clicks on a window's widgets do not act on the widget directly: they are
 // queued as WM_KEYDOWN / WM_CHAR / WM_LBUTTONDOWN ... for that window, so a loop (the
 // program's, a dialog's) sees them first. Only when the message reaches the window's
-// default procedure does the widget get the original event (user/input.h).
+// default procedure does the widget get the original event (driver/input.h).
 #pragma once
 
 #include <memory>
@@ -25,7 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "gdi/canvas.h"
+#include "driver/canvas.h"
+#include "driver/window.h"
 #include "user/paint_state.h"
 #include "win16/user.h"
 
@@ -48,7 +53,7 @@ struct CreateParams {
     LPVOID param = nullptr;
 };
 
-class Window {
+class Window : public driver::WindowEvents {
 public:
     explicit Window(const CreateParams& params);
     virtual ~Window();
@@ -63,6 +68,7 @@ public:
     DWORD Style() const { return style_; }
     void SetStyle(DWORD style) { style_ = style; }
     const WindowClass* Class() const { return class_; }
+    const std::string& ClassName() const { return className_; }
     bool Destroying() const { return destroying_; }
     bool BeginDestroy() { return !std::exchange(destroying_, true); }
 
@@ -70,29 +76,29 @@ public:
     LRESULT Call(UINT msg, WPARAM wParam, LPARAM lParam);
     // The procedure: a registered class's window procedure, else DefaultProc.
     virtual LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
-    // What DefWindowProc does for this window.
+    // What DefWindowProc does for this window (user/defwnd.cpp).
     virtual LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // The text, as 8-bit bytes kept unchanged.
     virtual std::string Text() const { return text_; }
-    virtual void SetText(const std::string& text) { text_ = text; }
+    virtual void SetText(const std::string& text);
 
-    virtual void SetEnabled(bool enabled) = 0;
-    virtual bool IsEnabled() const = 0;
-    virtual void Show(int cmdShow) = 0;
-    virtual bool IsShown() const = 0;
-    virtual bool IsMinimized() const { return false; }
-    virtual bool IsMaximized() const { return false; }
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const;
+    void Show(int cmdShow);
+    bool IsShown() const;
+    bool IsMinimized() const;
+    bool IsMaximized() const;
     // A child's position is in its parent's client coordinates, a top-level window's
     // on the screen; both give the outer rectangle.
-    virtual void Move(int x, int y, int width, int height, bool repaint) = 0;
-    virtual RECT WindowRect() const = 0;     // screen coordinates
-    virtual RECT ClientRect() const = 0;     // left and top 0
-    virtual POINT ClientOrigin() const = 0;  // screen position of the client's (0, 0)
-    virtual void Focus() = 0;
-    virtual void SetTopmost(bool) {}
-    virtual void BringToTop() {}
-    virtual bool IsTopmost() const { return false; }
+    void Move(int x, int y, int width, int height);
+    RECT WindowRect() const;     // screen coordinates
+    RECT ClientRect() const;     // left and top 0
+    POINT ClientOrigin() const;  // screen position of the client's (0, 0)
+    void Focus();
+    void SetTopmost(bool topmost);
+    void BringToTop();
+    bool IsTopmost() const;
     virtual HMENU Menu() const { return nullptr; }
 
     // Painting: a window that paints itself keeps an invalid region and gets WM_PAINT;
@@ -101,13 +107,35 @@ public:
     virtual void Invalidate(const RECT* rect, bool erase);
     PaintState& Paint() { return paint_; }
     // Drawing on the client area, cut to the rectangles given (none: all of it).
-    virtual std::unique_ptr<Canvas> OpenCanvas(const std::vector<RECT>* clip);
+    std::unique_ptr<Canvas> OpenCanvas(const std::vector<RECT>* clip);
 
-    // The toolkit's part of destruction, before the object goes; children first.
-    virtual void Detach() {}
+    // The desktop's part of destruction, before the object goes; children first.
+    virtual void Detach();
 
     // Sends a notification (WM_COMMAND with this window's identifier) to the parent.
     void NotifyParent(WORD code);
+
+    // What the peer reports; a window that reports more overrides these.
+    void Input(const MSG& msg, std::shared_ptr<driver::NativeInput> input) override;
+    bool TakesInput() override;
+    void FocusGained() override;
+    void Resized(bool) override {}
+    void Moved() override {}
+    void CloseAsked() override {}
+    SIZE MinimumTrackSize() override { return SIZE{0, 0}; }
+    void PaintNeeded(const RECT* rect, bool erase) override { Invalidate(rect, erase); }
+    void MenuChosen(UINT) override {}
+    void Clicked() override {}
+    void Edited() override {}
+
+protected:
+    // The peer of the kind asked for; the spec names this window and its parent.
+    void MakePeer(driver::WindowSpec spec);
+    driver::WindowPeer* Peer() const { return peer_.get(); }
+    // A peer made outside the driver's factory (a message box's).
+    void AdoptPeer(std::unique_ptr<driver::WindowPeer> peer) { peer_ = std::move(peer); }
+    // Focus moved to this top-level window or one of its controls.
+    virtual void FocusWithin(Window&) {}
 
 private:
     friend class WindowRegistry;
@@ -115,13 +143,18 @@ private:
     Window* parent_;
     std::vector<Window*> children_;
     const WindowClass* class_;
+    std::string className_;
     int id_;
     DWORD style_;
     std::string text_;
     bool destroying_ = false;
     int busy_ = 0;  // calls of the procedure under way
     PaintState paint_;
+    std::unique_ptr<driver::WindowPeer> peer_;
 };
+
+// A peer's spec of that kind, placed where the window is to be.
+driver::WindowSpec SpecOf(driver::PeerKind kind, const CreateParams& params);
 
 // The live window of a handle, or none.
 Window* FromHandle(HWND hwnd);
@@ -129,6 +162,10 @@ Window* FromHandle(HWND hwnd);
 std::vector<Window*> TopLevelWindows();
 // Records the window that has the keyboard focus (none: nothing has it).
 void NoteFocus(HWND hwnd);
+// What keeps state for a window (its timers, its queued messages) hears when it is
+// destroyed: after its children, before its object goes.
+using WindowGoneHandler = void (*)(HWND hwnd);
+void OnWindowGone(WindowGoneHandler handler);
 // Adds a window made outside CreateWindow (a dialog, a message box) to the registry,
 // which then owns it; returns its handle.
 HWND Adopt(std::unique_ptr<Window> window);

@@ -1,6 +1,6 @@
 // The real chooser, driven through its widgets.
-#include <QAbstractItemModel>
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qt/file_dialog.h"
+#include "commdlg/filedlg.h"
 #include "support/temp_folder.h"
 #include "win16/commdlg.h"
 
@@ -41,14 +41,13 @@ std::set<std::string> Listed(QFileDialog* dialog) {
 }
 
 // Runs the chooser; step works on it from inside its modal loop and returns once done.
-std::optional<win16::qt::ChosenFile> RunChooser(const win16::FileChooser& chooser,
-                                                std::function<void(QFileDialog*)> step) {
+std::optional<win16::ChosenFile> RunChooser(const win16::FileChooser& chooser, std::function<void(QFileDialog*)> step) {
     QTimer::singleShot(0, [&] {
         QFileDialog* dialog = OpenChooser();
         if (!dialog) return;
         step(dialog);
     });
-    return win16::qt::RunFileChooser(nullptr, chooser);
+    return win16::RunFileChooser(nullptr, chooser);
 }
 
 void WaitFor(const std::function<bool()>& condition) {

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QRect>
 
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/dialog_fixture.h"
 #include "user/window.h"
 

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/dialog_fixture.h"
 #include "support/wait.h"
 #include "user/dialog_layout.h"

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "qt/synthetic_input.h"
 #include "support/window_fixture.h"
+#include "testing/synthetic_input.h"
 
 namespace {
 

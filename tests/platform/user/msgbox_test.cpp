@@ -1,11 +1,11 @@
 // Message boxes and the modal loop.
-#include <QApplication>
 #include <QFontMetrics>
+#include <QPushButton>
 
 #include "qt/msgbox.h"
-#include "qt/synthetic_input.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/window_fixture.h"
+#include "testing/synthetic_input.h"
 #include "user/modal.h"
 
 struct BoxCase {
@@ -50,8 +50,9 @@ TEST(MessageBoxFrame, IsWideEnoughForItsCaption) {
     QFont bold = widget->font();
     bold.setBold(true);
     EXPECT_GT(widget->sizeHint().width(), QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption)));
-    win16::qt::AnswerMessageBoxLater(box, IDOK);
-    for (int i = 0; i < 50 && !win16::qt::MessageBoxAnswer(box); ++i) QApplication::processEvents();
+    QPushButton* ok = win16::qt::MessageBoxButton(box, IDOK);
+    ASSERT_NE(ok, nullptr);
+    ok->click();
     EXPECT_EQ(win16::qt::MessageBoxAnswer(box), IDOK);
 }
 

@@ -2,7 +2,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 #include "support/window_fixture.h"
 
 class PaintTest : public WindowTest {};
@@ -127,7 +127,7 @@ TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
     text = GetParam().text;
     filled = GetParam().filled;
     ShownRegions regions;
-    QWidget* client = dynamic_cast<win16::qt::FrameWindow&>(*win16::FromHandle(w)).ClientWidget();
+    QWidget* client = win16::qt::FramePeerOf(w)->ClientWidget();
     client->installEventFilter(&regions);
     automation::ClearPaints();
     const RECT invalid{0, 0, 100, 60};

@@ -1,9 +1,9 @@
 // The end of the session: the session manager's question and the termination signals.
 #include <csignal>
 
-#include "qt/session.h"
 #include "support/wait.h"
 #include "support/window_fixture.h"
+#include "user/session.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(WindowTest, RefusedSessionQueryStopsAskingAndTellsTheSessionGoesOn) {
 }
 
 TEST_F(WindowTest, TerminationSignalEndsTheSessionAndThenTheProgram) {
-    win16::qt::WatchSessionEnd();
+    win16::WatchSessionEnd();
     for (int sig : {SIGTERM, SIGHUP}) {
         HWND w = MakeWindow();
         Forget();
@@ -63,7 +63,7 @@ TEST_F(WindowTest, TerminationSignalEndsTheSessionAndThenTheProgram) {
 }
 
 TEST_F(WindowTest, RefusedTerminationSignalLeavesTheProgramRunning) {
-    win16::qt::WatchSessionEnd();
+    win16::WatchSessionEnd();
     MakeWindow();
     answer = Refuse;
     std::raise(SIGTERM);

@@ -1,9 +1,9 @@
 // Windows: creation and destruction, show states, geometry, text, enabling.
 #include <QWidget>
 
-#include "qt/synthetic_input.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "support/window_fixture.h"
+#include "testing/synthetic_input.h"
 
 TEST_F(WindowTest, FirstSizeComesAtShowBeforeThePaint) {
     HWND w = MakeWindow();

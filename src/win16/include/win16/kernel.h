@@ -97,7 +97,7 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...);
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, int size);
 
 // The calendar clock: whole seconds since the epoch. The program reads the clock only
-// here; tests set it through the automation interface.
+// here; a test sets it through the test library.
 LONG GetCalendarTime(void);
 
 // Settings of the user in INI files: [section] lines with key=value lines under them.

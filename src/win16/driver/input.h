@@ -5,7 +5,13 @@
 
 #include <string>
 
-namespace win16 {
+#include "win16/types.h"
+
+namespace win16::driver {
+
+// Set in the lParam of the WM_SYSKEYUP of an Alt pressed and released with no other
+// key between: that release works the menu bar.
+constexpr LPARAM kAltAlone = 1 << 25;
 
 class NativeInput {
 public:
@@ -17,6 +23,8 @@ public:
     virtual std::string Characters() const = 0;
     // MK_SHIFT and MK_CONTROL as they were held.
     virtual unsigned Modifiers() const = 0;
+    // Takes on the events of a double-click that the toolkit reported after this press.
+    virtual void Append(NativeInput& later) = 0;
 };
 
-}  // namespace win16
+}  // namespace win16::driver

@@ -1,23 +1,14 @@
-// Input and window-manager actions of the automation interface, through the toolkit's
-// own event path: the window system's events as a desktop would send them.
+// Input and window-manager actions of the test library, through the toolkit's own
+// event path: the window system's events as a desktop would send them.
 #include <QApplication>
 #include <QWindow>
 
-#include "qt/application.h"
 #include "qt/eventloop.h"
-#include "qt/frame_window.h"
-#include "qt/synthetic_input.h"
+#include "qt/frame_peer.h"
 #include "qt/text.h"
-#include "user/recording.h"
-#include "win16/automation.h"
-
-// The toolkit's entry points for synthetic window-system events (its test library
-// declares them the same way).
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
+#include "testing/observer.h"
+#include "testing/synthetic_input.h"
+#include "testing/toolkit_events.h"
 
 namespace win16::qt {
 namespace {
@@ -29,18 +20,17 @@ int NextTime(int step) {
     return clock;
 }
 
-FrameWindow* FrameOf(HWND hwnd) { return dynamic_cast<FrameWindow*>(FromHandle(hwnd)); }
 
 // The widget that a click at client coordinates of the window lands on.
 QWidget* TargetOf(HWND hwnd) {
-    auto* w = dynamic_cast<WidgetWindow*>(FromHandle(hwnd));
+    WidgetPeer* w = PeerOf(hwnd);
     return w ? w->ClientWidget() : nullptr;
 }
 
 }  // namespace
 
 void SendClick(HWND hwnd, int x, int y, bool twice) {
-    NoteAutomation();
+    testing::NoteUse();
     QWidget* target = TargetOf(hwnd);
     if (!target || !target->window()->windowHandle()) return;
     if (x < 0 || y < 0) x = target->width() / 2, y = target->height() / 2;
@@ -128,11 +118,11 @@ QString TextOf(int vk, unsigned modifiers) {
 
 // Presses the modifiers, then the key with its text, and lets go in reverse.
 void Key(HWND hwnd, int qtKey, const QString& text, unsigned modifiers) {
-    NoteAutomation();
-    auto* w = dynamic_cast<WidgetWindow*>(FromHandle(hwnd));
+    testing::NoteUse();
+    WidgetPeer* w = PeerOf(hwnd);
     if (!w || !w->Widget()) return;
     QWidget* top = w->Widget()->window();
-    if (w->Parent()) w->Widget()->setFocus(Qt::OtherFocusReason);
+    if (GetParent(hwnd)) w->Widget()->setFocus(Qt::OtherFocusReason);
     QWindow* window = top->windowHandle();
     if (!window) return;
     struct Modifier {
@@ -200,8 +190,8 @@ void TypeChar(HWND window, char c, unsigned modifiers) {
 }
 
 void ResizeClient(HWND window, int width, int height) {
-    win16::NoteAutomation();
-    FrameWindow* f = FrameOf(window);
+    win16::testing::NoteUse();
+    FramePeer* f = FramePeerOf(window);
     if (!f || !f->Widget()) return;
     const int bar = f->Bar() && f->Bar()->Widget() ? f->Bar()->Widget()->heightForWidth(width) : 0;
     f->Widget()->resize(width, height + std::max(bar, 0));
@@ -209,53 +199,38 @@ void ResizeClient(HWND window, int width, int height) {
 }
 
 void MoveTo(HWND window, int x, int y) {
-    win16::NoteAutomation();
+    win16::testing::NoteUse();
     if (QWidget* w = WidgetOf(window)) w->move(x, y);
     ProcessPendingEvents();
 }
 
 void Minimize(HWND window) {
-    win16::NoteAutomation();
+    win16::testing::NoteUse();
     if (QWidget* w = WidgetOf(window))
         w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
     ProcessPendingEvents();
 }
 
 void Maximize(HWND window) {
-    win16::NoteAutomation();
+    win16::testing::NoteUse();
     if (QWidget* w = WidgetOf(window))
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     ProcessPendingEvents();
 }
 
 void Restore(HWND window) {
-    win16::NoteAutomation();
+    win16::testing::NoteUse();
     if (QWidget* w = WidgetOf(window))
         w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     ProcessPendingEvents();
 }
 
 void Uncover(HWND window) {
-    win16::NoteAutomation();
+    win16::testing::NoteUse();
     // Another window went away: what it covered is to be painted again, on a fresh
     // background, as the window system asks.
     InvalidateRect(window, nullptr, TRUE);
     if (QWidget* w = WidgetOf(window)) w->update();
-}
-
-bool IsTopmost(HWND window) {
-    win16::Window* w = win16::FromHandle(window);
-    return w && w->IsTopmost();
-}
-
-bool IsShown(HWND window) {
-    QWidget* w = WidgetOf(window);
-    return w && w->isVisible();
-}
-
-std::vector<std::string> MenuTexts(HWND window) {
-    FrameWindow* f = FrameOf(window);
-    return f && f->Bar() ? f->Bar()->Texts() : std::vector<std::string>{};
 }
 
 }  // namespace automation

@@ -1,4 +1,4 @@
-#include "qt/frame_window.h"
+#include "qt/frame_peer.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,25 +9,18 @@
 #include <algorithm>
 #include <cctype>
 
-#include "gdi/dc.h"
 #include "qt/canvas.h"
 #include "qt/eventloop.h"
 #include "qt/icon.h"
 #include "qt/input.h"
 #include "qt/text.h"
-#include "user/class.h"
+#include "qt/window_peers.h"
 
-namespace win16 {
-
-std::unique_ptr<Window> MakeFrameWindow(const CreateParams& params) {
-    return std::make_unique<qt::FrameWindow>(params);
-}
-
-namespace qt {
+namespace win16::qt {
 
 class FrameWidget : public QWidget {
 public:
-    FrameWindow* owner = nullptr;
+    FramePeer* owner = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -53,7 +46,7 @@ protected:
 class ClientArea : public QWidget {
 public:
     explicit ClientArea(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-    FrameWindow* owner = nullptr;
+    FramePeer* owner = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -91,28 +84,26 @@ QPoint OnSomeScreen(const QRect& outer) {
                   std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
-QColor BrushColour(HBRUSH brush) {
-    const COLORREF c = BrushColor(brush);
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
+QColor ColourOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
-FrameWindow::FrameWindow(const CreateParams& params) : WidgetWindow(params) {
+FramePeer::FramePeer(const driver::WindowSpec& spec, driver::WindowEvents& events)
+    : WidgetPeer(spec, events), background_(ColourOf(spec.background)) {
     auto frame = std::make_unique<FrameWidget>();
     frame_ = frame.get();
     frame_->owner = this;
-    if (params.menu) bar_ = std::make_unique<MenuBar>(this, params.menu, frame_, Context());
+    if (spec.hasMenu) bar_ = std::make_unique<MenuBar>(events, spec.menu, frame_, Context());
     client_ = new ClientArea(frame_);
     client_->owner = this;
-    if (const WindowClass* cls = Class(); cls && cls->icon) frame_->setWindowIcon(IconOf(cls->icon));
+    if (spec.icon) frame_->setWindowIcon(IconOf(spec.icon));
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // CW_USEDEFAULT: the desktop chooses, as the window system did for the program.
-    const bool defaultSize = params.width == CW_USEDEFAULT;
-    frame_->resize(defaultSize ? screen.width() / 2 : std::max(params.width, 1),
-                   defaultSize ? screen.height() / 2 : std::max(params.height, 1));
-    if (params.x != CW_USEDEFAULT) frame_->move(params.x, params.y);
+    const bool defaultSize = spec.width == CW_USEDEFAULT;
+    frame_->resize(defaultSize ? screen.width() / 2 : std::max(spec.width, 1),
+                   defaultSize ? screen.height() / 2 : std::max(spec.height, 1));
+    if (spec.x != CW_USEDEFAULT) frame_->move(spec.x, spec.y);
     Attach(std::move(frame));
     TakeInputOf(client_);
     // Keys go to the window itself until the program or a click gives a control the
@@ -121,13 +112,13 @@ FrameWindow::FrameWindow(const CreateParams& params) : WidgetWindow(params) {
     Layout();
 }
 
-FrameWindow::~FrameWindow() { FrameWindow::Detach(); }
+FramePeer::~FramePeer() { FramePeer::Detach(); }
 
-QWidget* FrameWindow::ClientWidget() const { return client_; }
+QWidget* FramePeer::ClientWidget() const { return client_; }
 
-void FrameWindow::SetEnabled(bool enabled) { enabled_ = enabled; }
+void FramePeer::SetEnabled(bool enabled) { enabled_ = enabled; }
 
-void FrameWindow::Show(int cmdShow) {
+void FramePeer::Show(int cmdShow) {
     if (!frame_) return;
     if (cmdShow == SW_HIDE) {
         frame_->hide();
@@ -161,10 +152,9 @@ void FrameWindow::Show(int cmdShow) {
             break;
     }
     if (!minimumOuter_.isValid()) {
-        MINMAXINFO info{};
-        Call(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        const SIZE least = Events().MinimumTrackSize();
         if (!frame_) return;
-        minimumOuter_ = QSize(std::max(info.ptMinTrackSize.x, 0), std::max(info.ptMinTrackSize.y, 0));
+        minimumOuter_ = QSize(least.cx, least.cy);
     }
     ApplyMinimumSize();
     const bool wasHidden = frame_->isHidden();
@@ -174,27 +164,27 @@ void FrameWindow::Show(int cmdShow) {
     frame_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     frame_->setWindowState(state);
     lastState_ = frame_->windowState();
-    if (!Paint().sizeSent) {
+    if (!std::exchange(shown_, true)) {
         // The first size and move notifications come before the window is first shown
         // and painted.
         Layout();
-        SendSize(true);
+        Events().Resized(true);
         Moved();
     }
-    if (wasHidden) Invalidate(nullptr, true);
+    if (wasHidden) Events().PaintNeeded(nullptr, true);
     if (!frame_) return;  // destroyed by a size handler
     frame_->show();
     ApplyOuterSize();
     if (activate && !(state & Qt::WindowMinimized)) frame_->activateWindow();
 }
 
-bool FrameWindow::IsMinimized() const { return frame_ && frame_->isMinimized(); }
-bool FrameWindow::IsMaximized() const { return frame_ && frame_->isMaximized(); }
+bool FramePeer::IsMinimized() const { return frame_ && frame_->isMinimized(); }
+bool FramePeer::IsMaximized() const { return frame_ && frame_->isMaximized(); }
 
 // A top-level window grows no larger than the desktop and its frame, as the window
 // system's largest tracking size allows: a rectangle from a damaged file would
 // otherwise ask for gigabytes of backing store.
-void FrameWindow::Move(int x, int y, int width, int height, bool) {
+void FramePeer::Move(int x, int y, int width, int height) {
     if (!frame_) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
@@ -219,22 +209,28 @@ void FrameWindow::Move(int x, int y, int width, int height, bool) {
     Moved();
 }
 
-RECT FrameWindow::WindowRect() const {
+RECT FramePeer::WindowRect() const {
     if (!frame_) return RECT{0, 0, 0, 0};
     const QRect r = frame_->frameGeometry();
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-RECT FrameWindow::ClientRect() const {
-    if (!client_ || IsMinimized()) return RECT{0, 0, 0, 0};
-    return RECT{0, 0, client_->width(), client_->height()};
-}
-
-void FrameWindow::Focus() {
+void FramePeer::Focus() {
     if (client_) client_->setFocus(Qt::OtherFocusReason);
 }
 
-void FrameWindow::SetTopmost(bool topmost) {
+void FramePeer::PlaceFrame(POINT corner) {
+    if (frame_) frame_->move(corner.x, corner.y);
+}
+
+RECT FramePeer::WorkAreaAt(POINT point) const {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(point.x, point.y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect r = screen->availableGeometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void FramePeer::SetTopmost(bool topmost) {
     if (!frame_) return;
     Qt::WindowFlags flags = frame_->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, topmost);
@@ -247,88 +243,43 @@ void FrameWindow::SetTopmost(bool topmost) {
     }
 }
 
-void FrameWindow::BringToTop() {
+void FramePeer::BringToTop() {
     if (!frame_) return;
     if (frame_->isMinimized()) frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
     frame_->raise();
     frame_->activateWindow();
 }
 
-bool FrameWindow::IsTopmost() const { return frame_ && frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool FramePeer::IsTopmost() const { return frame_ && frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
-HMENU FrameWindow::Menu() const { return bar_ ? bar_->Menu() : nullptr; }
+// The program paints from its queue.
+void FramePeer::Invalidate() { WakeUp(); }
 
-void FrameWindow::Invalidate(const RECT* rect, bool erase) {
-    if (!client_) return;
-    const RECT all{0, 0, client_->width(), client_->height()};
-    Paint().Add(rect ? IntersectRects(*rect, all) : all, erase);
-    WakeUp();
-}
-
-std::unique_ptr<Canvas> FrameWindow::OpenCanvas(const std::vector<RECT>* clip) {
+std::unique_ptr<driver::Canvas> FramePeer::OpenCanvas(const std::vector<RECT>* clip) {
     if (!client_) return nullptr;
     return MakeImageCanvas(image_, clip, client_);
 }
 
-LRESULT FrameWindow::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_ERASEBKGND: {
-            const WindowClass* cls = Class();
-            if (!cls || !cls->background) return 0;
-            const RECT r = ClientRect();
-            FillRect(reinterpret_cast<HDC>(wParam), &r, cls->background);
-            return 1;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(Handle(), &ps);
-            EndPaint(Handle(), &ps);
-            return 0;
-        }
-        case WM_SYSCHAR:
-            if (bar_) bar_->OpenByMnemonic(static_cast<char>(std::tolower(static_cast<int>(wParam & 0xFF))));
-            return 0;
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_F4 && (lParam & (1 << 29)))
-                SendMessage(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-            else if (wParam == VK_F10 && bar_)
-                bar_->OpenFirst();
-            return 0;
-        case WM_SYSKEYUP:
-            if (wParam == VK_MENU && (lParam & kAltAlone) && bar_) bar_->OpenFirst();
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(Handle(), WM_CLOSE, 0, 0);
-            return 0;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_CHAR:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-            return 0;
-        default:
-            return Window::DefaultProc(msg, wParam, lParam);
-    }
+void FramePeer::SetMenuItem(UINT id, bool checked, bool grayed) {
+    if (bar_) bar_->Update(id, checked, grayed);
 }
 
-void FrameWindow::Detach() {
+void FramePeer::OpenMenu(size_t index) {
+    if (bar_) bar_->Open(index);
+}
+
+void FramePeer::Detach() {
     if (frame_) frame_->owner = nullptr;
     if (client_) client_->owner = nullptr;
-    const HMENU menu = Menu();
     bar_.reset();
-    if (menu) DestroyMenuObject(menu);
     frame_ = nullptr;
     client_ = nullptr;
-    WidgetWindow::Detach();
+    WidgetPeer::Detach();
 }
 
 // The toolkit limits the inner size; the program's limit is the outer one, so it is
 // made good again once the frame is known.
-void FrameWindow::ApplyMinimumSize() {
+void FramePeer::ApplyMinimumSize() {
     if (!frame_ || !minimumOuter_.isValid() || minimumOuter_.isNull()) return;  // no limit of the program's
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
     QSize least = minimumOuter_;
@@ -339,7 +290,7 @@ void FrameWindow::ApplyMinimumSize() {
 
 // Only in the normal state: resizing a minimized or maximized window would undo its
 // state, so the size waits until the window is restored.
-void FrameWindow::ApplyOuterSize() {
+void FramePeer::ApplyOuterSize() {
     if (!frame_ || !outerSize_.isValid() || !frame_->isVisible()) return;
     if (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
@@ -350,7 +301,7 @@ void FrameWindow::ApplyOuterSize() {
     Layout();
 }
 
-void FrameWindow::Layout() {
+void FramePeer::Layout() {
     if (!frame_) return;
     const int width = frame_->width(), height = frame_->height();
     int barHeight = 0;
@@ -368,7 +319,7 @@ void FrameWindow::Layout() {
         // The pixels already drawn stay; what the new size uncovers is to be painted.
         QImage grown(pixels, QImage::Format_RGB32);
         grown.setDevicePixelRatio(ratio);
-        grown.fill(Class() && Class()->background ? BrushColour(Class()->background) : QColor(Qt::white));
+        grown.fill(background_);
         const QSize old = image_.isNull() ? QSize() : image_.deviceIndependentSize().toSize();
         if (!image_.isNull()) {
             QPainter p(&grown);
@@ -377,16 +328,16 @@ void FrameWindow::Layout() {
         image_ = grown;
         const RECT right{old.width(), 0, size.width(), size.height()};
         const RECT below{0, old.height(), size.width(), size.height()};
-        Invalidate(&right, true);
-        Invalidate(&below, true);
+        Events().PaintNeeded(&right, true);
+        Events().PaintNeeded(&below, true);
     }
     awaitingGeometry_ = false;
-    SendSize(false);
+    Events().Resized(false);
 }
 
-void FrameWindow::StateChanged() {
+void FramePeer::StateChanged() {
     if (!frame_) return;
-    if (!IsMinimized()) Invalidate(nullptr, true);
+    if (!IsMinimized()) Events().PaintNeeded(nullptr, true);
     const Qt::WindowStates state = frame_->windowState();
     const bool resizes = ((state ^ lastState_) & Qt::WindowMaximized) != 0;
     lastState_ = state;
@@ -398,12 +349,12 @@ void FrameWindow::StateChanged() {
             const QRect normal = std::exchange(restoreTo_, QRect());
             if (!normal.isValid()) return;
             ProgramCall call;
-            Move(normal.x(), normal.y(), normal.width(), normal.height(), true);
+            Move(normal.x(), normal.y(), normal.width(), normal.height());
         });
     }
     ApplyOuterSize();
     if (!resizes) {
-        SendSize(false);
+        Events().Resized(false);
         return;
     }
     // One notification tells the new state with its new size, as it comes; a desktop
@@ -412,33 +363,22 @@ void FrameWindow::StateChanged() {
     QTimer::singleShot(100, Context(), [this] {
         if (!std::exchange(awaitingGeometry_, false)) return;
         ProgramCall call;
-        SendSize(false);
+        Events().Resized(false);
     });
 }
 
-void FrameWindow::Moved() {
+void FramePeer::Moved() {
     ApplyOuterSize();
     ApplyMinimumSize();
-    if (!Paint().sizeSent || !client_) return;
-    const POINT o = ClientOrigin();
-    if (o.x == lastMove_.x && o.y == lastMove_.y) return;
-    lastMove_ = o;
-    Call(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(o.x), static_cast<WORD>(o.y)));
+    if (client_) Events().Moved();
 }
 
-void FrameWindow::CloseRequested() {
-    if (enabled_) PostMessage(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+void FramePeer::CloseRequested() { Events().CloseAsked(); }
+
+std::unique_ptr<driver::WindowPeer> MakeFramePeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
+    return std::make_unique<FramePeer>(spec, events);
 }
 
-void FrameWindow::SendSize(bool always) {
-    if (!client_ || (!always && !Paint().sizeSent)) return;
-    const WPARAM kind = IsMinimized() ? SIZE_MINIMIZED : IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-    const RECT c = ClientRect();
-    if (!always && lastSize_.kind == kind && lastSize_.width == c.right && lastSize_.height == c.bottom) return;
-    lastSize_ = {kind, c.right, c.bottom};
-    Paint().sizeSent = true;
-    Call(WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
-}
+FramePeer* FramePeerOf(HWND hwnd) { return dynamic_cast<FramePeer*>(PeerOf(hwnd)); }
 
-}  // namespace qt
-}  // namespace win16
+}  // namespace win16::qt

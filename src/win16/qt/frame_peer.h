@@ -1,5 +1,5 @@
-// A top-level window of a class the program registered: a frame with the class menu
-// and a client area that shows the window's backing image.
+// The peer of a frame window: a top-level widget with the menu bar and a client area
+// that shows the window's backing image.
 #pragma once
 
 #include <QImage>
@@ -7,17 +7,17 @@
 #include <memory>
 
 #include "qt/menubar.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 
 namespace win16::qt {
 
 class FrameWidget;
 class ClientArea;
 
-class FrameWindow : public WidgetWindow {
+class FramePeer : public WidgetPeer {
 public:
-    explicit FrameWindow(const CreateParams& params);
-    ~FrameWindow() override;
+    FramePeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
+    ~FramePeer() override;
 
     QWidget* ClientWidget() const override;
     void SetEnabled(bool enabled) override;
@@ -25,18 +25,18 @@ public:
     void Show(int cmdShow) override;
     bool IsMinimized() const override;
     bool IsMaximized() const override;
-    void Move(int x, int y, int width, int height, bool repaint) override;
+    void Move(int x, int y, int width, int height) override;
     RECT WindowRect() const override;
-    RECT ClientRect() const override;
     void Focus() override;
+    void PlaceFrame(POINT corner) override;
+    RECT WorkAreaAt(POINT point) const override;
     void SetTopmost(bool topmost) override;
     void BringToTop() override;
     bool IsTopmost() const override;
-    HMENU Menu() const override;
-    bool PaintsItself() const override { return true; }
-    void Invalidate(const RECT* rect, bool erase) override;
-    std::unique_ptr<Canvas> OpenCanvas(const std::vector<RECT>* clip) override;
-    LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Invalidate() override;
+    std::unique_ptr<driver::Canvas> OpenCanvas(const std::vector<RECT>* clip) override;
+    void SetMenuItem(UINT id, bool checked, bool grayed) override;
+    void OpenMenu(size_t index) override;
     void Detach() override;
 
     MenuBar* Bar() const { return bar_.get(); }
@@ -50,7 +50,6 @@ public:
     void CloseRequested();
 
 private:
-    void SendSize(bool always);
     void ApplyOuterSize();
     void ApplyMinimumSize();
 
@@ -58,12 +57,9 @@ private:
     ClientArea* client_ = nullptr;
     std::unique_ptr<MenuBar> bar_;
     QImage image_;
+    QColor background_;
     bool enabled_ = true;
-    struct {
-        WPARAM kind;
-        int width, height;
-    } lastSize_{~WPARAM{0}, -1, -1};
-    POINT lastMove_{-1, -1};
+    bool shown_ = false;  // shown once: the program has heard the first size
     Qt::WindowStates lastState_;
     QSize outerSize_;                // asked before the frame was known
     QSize minimumOuter_;             // the program's smallest size for the user's drag
@@ -72,5 +68,8 @@ private:
     QRect restoreTo_;                // shown minimized or maximized: where restoring puts it
     bool awaitingGeometry_ = false;  // maximized or restored: the new size is on its way
 };
+
+// The frame peer of a window, or none.
+FramePeer* FramePeerOf(HWND hwnd);
 
 }  // namespace win16::qt

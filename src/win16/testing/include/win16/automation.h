@@ -1,6 +1,7 @@
-// The automation interface, for tests: it answers message boxes and file choosers,
-// works dialogs through their real controls, sends input through the real event path,
-// sets the clock and records what each paint drew. Not part of the program's API.
+// The test library's interface: it answers message boxes and file choosers, works
+// dialogs through their real controls, sends input through the real event path, sets
+// the clock and records what each paint drew. Tests, fuzzers and benchmarks link it
+// (win16_testing); the shipped programs never do.
 #pragma once
 
 #include <functional>
@@ -34,7 +35,7 @@ void ProcessEvents(int milliseconds = 0);
 
 // Message boxes. Each box takes the next queued answer (pressing that button; one the
 // box does not offer is taken as Return); with none queued it takes its default button,
-// as Return does. Boxes are answered so once the automation has been used, and always
+// as Return does. Boxes are answered so once the library has been used, and always
 // where there is no screen (offscreen). Every box is recorded.
 struct MessageBoxRecord {
     HWND owner;
@@ -73,7 +74,7 @@ void ClearFileDialogs();
 // what it posted) has been delivered. A dialog with no handler waiting, and one that is
 // still open when its handler returns and what the handler set off has been delivered,
 // is cancelled as Escape would; if it ignores Cancel it gets OK as Return would give it.
-// Dialogs are worked so once the automation has been used, and always offscreen.
+// Dialogs are worked so once the library has been used, and always offscreen.
 void OnNextDialog(std::function<void(HWND dialog)> handler);
 // Drops the handlers no dialog has taken; returns how many there were.
 int DropDialogHandlers();
@@ -82,10 +83,10 @@ int DropDialogHandlers();
 // delivered before the call returns, as ProcessEvents delivers them. TypeText and
 // PasteText give the control the focus as the dialog's Tab key would (an edit's text
 // selected, so that what comes replaces it) unless it has the focus already.
-void TypeText(HWND control, const std::string& text);  // key by key
+void TypeText(HWND control, const std::string& text);   // key by key
 void PasteText(HWND control, const std::string& text);  // through the clipboard and Ctrl+V
-void Click(HWND window, int x = -1, int y = -1);  // -1: the middle of the window
-void DoubleClick(HWND window, int x, int y);    // client coordinates
+void Click(HWND window, int x = -1, int y = -1);        // -1: the middle of the window
+void DoubleClick(HWND window, int x, int y);            // client coordinates
 void PressKey(HWND window, int virtualKey, unsigned modifiers = 0);
 void TypeChar(HWND window, char c, unsigned modifiers = 0);
 void ResizeClient(HWND window, int width, int height);
@@ -121,7 +122,7 @@ std::vector<TimerRecordInfo> Timers(HWND window);
 bool IsTopmost(HWND window);
 bool IsShown(HWND window);
 std::vector<std::string> MenuTexts(HWND window);  // the menu bar's top-level texts
-HWND ActiveModal();  // the open dialog or message box, if any
+HWND ActiveModal();                               // the open dialog or message box, if any
 
 // Programs started by WinExec: the argument vectors, as they were started.
 const std::vector<std::vector<std::string>>& StartedPrograms();

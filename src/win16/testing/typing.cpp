@@ -1,20 +1,15 @@
-// Typing and pasting into a dialog's controls for the automation, through the real
-// keyboard path: the dialog loop sees each key, and the control gets it as from a user.
+// Typing and pasting into a dialog's controls for a test, through the real keyboard
+// path: the dialog loop sees each key, and the control gets it as from a user.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 #include "qt/text.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
+#include "testing/observer.h"
+#include "testing/toolkit_events.h"
 #include "user/dialog.h"
-#include "user/recording.h"
-#include "win16/automation.h"
-
-// The toolkit's entry point for synthetic window-system keys (its test library declares
-// it the same way).
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace win16::qt {
 namespace {
@@ -22,7 +17,7 @@ namespace {
 // The control, with the focus as the dialog's keyboard gives it (an edit's text
 // selected, so that typing replaces it) unless it has the focus already.
 QWindow* FocusForInput(HWND control) {
-    NoteAutomation();
+    testing::NoteUse();
     Window* w = FromHandle(control);
     QWidget* widget = WidgetOf(control);
     if (!w || !widget || !widget->window()->windowHandle()) return nullptr;

@@ -1,13 +1,14 @@
 // What a device context draws on: a window's backing image, cut to the region being
-// painted. Made by the window (qt/canvas.cpp); a device context holds one.
+// painted. The window's peer makes it; a device context holds one.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "win16/resource.h"
 #include "win16/types.h"
 
-namespace win16 {
+namespace win16::driver {
 
 // A font as CreateFont was asked for it.
 struct FontSpec {
@@ -29,7 +30,13 @@ public:
                      COLORREF background, bool opaque) = 0;
     // The width and height DrawText's text would take, as DT_CALCRECT gives them.
     virtual SIZE Extent(const std::string& text, UINT format, const FontSpec* font) = 0;
-    virtual void Icon(int x, int y, HICON icon) = 0;
+    // An icon's images; none: the desktop's own application icon.
+    virtual void Icon(int x, int y, const IconResource* icon) = 0;
 };
 
+}  // namespace win16::driver
+
+namespace win16 {
+using driver::Canvas;
+using driver::FontSpec;
 }  // namespace win16

@@ -1,0 +1,16 @@
+#include "driver/window.h"
+
+namespace win16::driver {
+namespace {
+
+WindowPeerFactory installed = nullptr;
+
+}  // namespace
+
+void InstallWindowPeerFactory(WindowPeerFactory factory) { installed = factory; }
+
+std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec, WindowEvents& events) {
+    return installed ? installed(spec, events) : nullptr;
+}
+
+}  // namespace win16::driver

@@ -1,0 +1,174 @@
+// The window rules of the platform against a driver of the test's own, which reports
+// exactly what each case says the desktop did: when a frame hears its size, what a
+// button's messages show, when two presses make a double-click.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/window.h"
+#include "win16.h"
+
+namespace {
+
+using win16::driver::NativeInput;
+using win16::driver::WindowEvents;
+using win16::driver::WindowSpec;
+
+class FakePeer final : public win16::driver::WindowPeer {
+public:
+    FakePeer(const WindowSpec& spec, WindowEvents& reported)
+        : events(reported), rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height} {}
+
+    void Detach() override {}
+    void SetText(const std::string&) override {}
+    void SetEnabled(bool) override {}
+    bool IsEnabled() const override { return true; }
+    // As the toolkit does, the frame tells its size as it is shown.
+    void Show(int cmdShow) override {
+        shown = cmdShow != SW_HIDE;
+        if (shown) events.Resized(true);
+    }
+    bool IsShown() const override { return shown; }
+    void Move(int x, int y, int width, int height) override { rect = RECT{x, y, x + width, y + height}; }
+    RECT WindowRect() const override { return rect; }
+    RECT ClientRect() const override { return RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}; }
+    POINT ClientOrigin() const override { return POINT{rect.left, rect.top}; }
+    void Focus() override {}
+    void BringToTop() override {}
+    void Invalidate() override {}
+    void SetDefaultLook(bool isDefault) override { defaultLook = isDefault; }
+
+    WindowEvents& events;
+    RECT rect;
+    bool shown = false;
+    bool defaultLook = false;
+};
+
+class FakeInput final : public NativeInput {
+public:
+    void Deliver() override {}
+    std::string Characters() const override { return {}; }
+    unsigned Modifiers() const override { return 0; }
+    void Append(NativeInput&) override { ++appended; }
+    int appended = 0;
+};
+
+std::map<HWND, FakePeer*> peers;
+std::vector<MSG> sent;
+
+std::unique_ptr<win16::driver::WindowPeer> MakeFake(const WindowSpec& spec, WindowEvents& events) {
+    auto peer = std::make_unique<FakePeer>(spec, events);
+    peers[spec.hwnd] = peer.get();
+    return peer;
+}
+
+LRESULT CALLBACK Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    sent.push_back(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+constexpr const char* kPlain = "PEERPLAIN";
+constexpr const char* kDoubleClicks = "PEERDBLCLKS";
+
+class PeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win16::driver::InstallWindowPeerFactory(MakeFake);
+        static const bool registered = [] {
+            for (const auto& [name, style] : {std::pair{kPlain, 0u}, std::pair{kDoubleClicks, UINT{CS_DBLCLKS}}}) {
+                WNDCLASS wc{};
+                wc.style = style;
+                wc.lpfnWndProc = Record;
+                wc.lpszClassName = name;
+                if (!RegisterClass(&wc)) return false;
+            }
+            return true;
+        }();
+        ASSERT_TRUE(registered);
+    }
+    void TearDown() override {
+        for (HWND w : windows) DestroyWindow(w);
+        peers.clear();
+        sent.clear();
+    }
+
+    HWND Frame(const char* cls = kPlain) {
+        const HWND w = CreateWindow(cls, "", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        windows.push_back(w);
+        return w;
+    }
+
+    static std::vector<MSG> SentOf(UINT message) {
+        std::vector<MSG> out;
+        for (const MSG& m : sent)
+            if (m.message == message) out.push_back(m);
+        return out;
+    }
+
+    std::vector<HWND> windows;
+};
+
+TEST_F(PeerTest, AFrameHearsItsSizeAsItIsFirstShownThenOnlyItsChanges) {
+    const HWND w = Frame();
+    ASSERT_TRUE(w);
+    FakePeer& peer = *peers.at(w);
+    peer.events.Resized(false);
+    EXPECT_TRUE(SentOf(WM_SIZE).empty()) << "told before it was shown";
+
+    ShowWindow(w, SW_SHOWNORMAL);
+    ASSERT_EQ(SentOf(WM_SIZE).size(), 1u);
+    EXPECT_EQ(SentOf(WM_SIZE)[0].lParam, MAKELPARAM(300, 200));
+
+    ShowWindow(w, SW_SHOWNORMAL);
+    peer.events.Resized(false);
+    EXPECT_EQ(SentOf(WM_SIZE).size(), 1u) << "told again with nothing changed";
+
+    MoveWindow(w, 10, 20, 400, 250, TRUE);
+    peer.events.Resized(false);
+    ASSERT_EQ(SentOf(WM_SIZE).size(), 2u);
+    EXPECT_EQ(SentOf(WM_SIZE)[1].lParam, MAKELPARAM(400, 250));
+}
+
+TEST_F(PeerTest, APushButtonShowsTheDefaultLookItsStyleIsGivenAndTellsItsClicks) {
+    const HWND w = Frame();
+    const HWND button = CreateWindow("BUTTON", "OK", WS_CHILD | BS_PUSHBUTTON, 0, 0, 80, 24, w,
+                                     reinterpret_cast<HMENU>(intptr_t{7}), nullptr, nullptr);
+    ASSERT_TRUE(button);
+    FakePeer& peer = *peers.at(button);
+    SendMessage(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_TRUE(peer.defaultLook);
+    SendMessage(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    EXPECT_FALSE(peer.defaultLook);
+
+    peer.events.Clicked();
+    ASSERT_EQ(SentOf(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(SentOf(WM_COMMAND)[0].wParam, WPARAM{7});
+    EXPECT_EQ(HIWORD(static_cast<DWORD>(SentOf(WM_COMMAND)[0].lParam)), BN_CLICKED);
+}
+
+// The toolkit reports the second press of a double-click, then the double-click.
+TEST_F(PeerTest, TwoPressesMakeADoubleClickOnlyForAClassThatAsksForIt) {
+    struct Case {
+        const char* cls;
+        UINT expected;
+    };
+    for (const Case c : {Case{kPlain, WM_LBUTTONDOWN}, Case{kDoubleClicks, WM_LBUTTONDBLCLK}}) {
+        const HWND w = Frame(c.cls);
+        WindowEvents& events = peers.at(w)->events;
+        auto press = std::make_shared<FakeInput>();
+        events.Input(MSG{w, WM_LBUTTONDOWN, MK_LBUTTON, 0, 500, {0, 0}}, press);
+        events.Input(MSG{w, WM_LBUTTONDBLCLK, MK_LBUTTON, 0, 500, {0, 0}}, std::make_shared<FakeInput>());
+
+        std::vector<UINT> queued;
+        MSG msg;
+        while (PeekMessage(&msg, w, 0, 0, PM_REMOVE)) queued.push_back(msg.message);
+        EXPECT_EQ(queued, std::vector<UINT>{c.expected}) << c.cls;
+        // The press hands the widget the whole double-click when it is delivered.
+        EXPECT_EQ(press->appended, c.expected == WM_LBUTTONDBLCLK ? 1 : 0) << c.cls;
+    }
+}
+
+}  // namespace
