@@ -7,21 +7,24 @@
 
 #include <cstring>
 
+#include "kernel/descriptor.h"
+#include "kernel/file.h"
 #include "support/app_fixture.h"
 #include "support/claim_holder.h"
 
 namespace {
 
-// A file held open exclusively, as another copy of the program holds it while it reads
-// or writes it.
+// A file held exclusively, as another copy of the program holds it while it reads or
+// writes it.
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path) : file_(OpenFile(path.c_str(), &of_, OF_READ | OF_SHARE_EXCLUSIVE)) {}
-    ~HeldFile() { _lclose(file_); }
+    explicit HeldFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        win16::TakeShareLock(fd_.get(), OF_SHARE_EXCLUSIVE, &lock_);
+    }
 
 private:
-    OFSTRUCT of_;
-    HFILE file_;
+    win16::Descriptor fd_;
+    win16::UserLock lock_;
 };
 
 // A lock that anyone who can read the file can take on it.

@@ -118,8 +118,6 @@ int Broken(const std::string& what, UINT error) {
             return Fail(what + ": the server refused it as over its limits", kFailed);
         case DMLERR_INVALIDPARAMETER:
             return Fail(what + ": the item, format or data cannot be sent (empty or too long)", kFailed);
-        case DMLERR_MEMORY_ERROR:
-            return Fail(what + ": out of memory", kFailed);
         case DMLERR_SYS_ERROR:
             return Fail(what + ": the session bus failed", kFailed);
         default: {

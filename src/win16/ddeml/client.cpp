@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <new>
 
 #include "ddeml/formats.h"
 #include "ddeml/handles.h"
@@ -361,85 +360,69 @@ using namespace win16::dde;
 
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const void* /*context*/) {
     if (!InstanceExists(instance)) return 0;
-    try {
-        return ConnectFirst(instance, service, topic);
-    } catch (const std::bad_alloc&) {
-        SetError(instance, DMLERR_MEMORY_ERROR);
-        return 0;
-    }
+    return ConnectFirst(instance, service, topic);
 }
 
 HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item, UINT format, UINT type, DWORD timeout,
                               DWORD* result) {
     if (result) *result = 0;
-    try {
-        return Transact(data, size, conv, item, format, type, timeout, result);
-    } catch (const std::bad_alloc&) {
-        if (ClientConversation* c = FindConversation(conv)) SetError(c->instance, DMLERR_MEMORY_ERROR);
-        return 0;
-    }
+    return Transact(data, size, conv, item, format, type, timeout, result);
 }
 
 HCONVLIST DdeConnectList(DWORD instance, HSZ service, HSZ topic, HCONVLIST previous, const void* /*context*/) {
     if (!InstanceExists(instance)) return 0;
-    try {
-        const std::string* serviceText = StringText(service);
-        const std::string* topicText = StringText(topic);
-        auto old = Lists().find(previous);
-        if (!serviceText || !topicText || (previous && (old == Lists().end() || old->second.instance != instance))) {
-            SetError(instance, DMLERR_INVALIDPARAMETER);
-            return 0;
-        }
-        std::string wanted = *serviceText, topicWanted = *topicText;
-        ClientBus* bus = BusOf(instance);
-        if (!bus) {
-            SetError(instance, DMLERR_SYS_ERROR);
-            return 0;
-        }
-        // The previous list's conversations stay; a server's topic is not joined twice.
-        std::vector<HCONV> members;
-        if (previous) members = old->second.members;
-        auto held = [&](const std::string& name, const std::string& pairTopic) {
-            std::string folded = FoldCase(pairTopic);
-            return std::any_of(members.begin(), members.end(), [&](HCONV h) {
-                ClientConversation* c = FindConversation(h);
-                return c && c->busName == name && FoldCase(*StringText(c->topic)) == folded;
-            });
-        };
-        for (const Server& server : ServersOf(bus, wanted)) {
-            Pairs pairs;
-            bus->WildConnect(server.owner, wanted, topicWanted, kConnectTimeout, &pairs);
-            if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
-            for (const auto& [pairService, pairTopic] : pairs) {
-                if (held(server.busName, pairTopic)) continue;
-                uint64_t remote = 0;
-                std::string partner;
-                Outcome outcome = bus->Connect(server.owner, pairTopic, kConnectTimeout, &remote, &partner);
-                if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
-                if (!outcome.ok()) continue;
-                if (HCONV h =
-                        AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))
-                    members.push_back(h);
-            }
-        }
-        std::erase_if(members, [](HCONV h) { return !FindConversation(h); });
-        if (previous) {
-            Lists().at(previous).members = std::move(members);
-            return previous;
-        }
-        if (members.empty()) {
-            SetError(instance, DMLERR_NO_CONV_ESTABLISHED);
-            return 0;
-        }
-        do {
-            ++lastList;
-        } while (lastList == 0 || Lists().count(lastList));
-        Lists().emplace(lastList, ConversationList{instance, std::move(members)});
-        return lastList;
-    } catch (const std::bad_alloc&) {
-        SetError(instance, DMLERR_MEMORY_ERROR);
+    const std::string* serviceText = StringText(service);
+    const std::string* topicText = StringText(topic);
+    auto old = Lists().find(previous);
+    if (!serviceText || !topicText || (previous && (old == Lists().end() || old->second.instance != instance))) {
+        SetError(instance, DMLERR_INVALIDPARAMETER);
         return 0;
     }
+    std::string wanted = *serviceText, topicWanted = *topicText;
+    ClientBus* bus = BusOf(instance);
+    if (!bus) {
+        SetError(instance, DMLERR_SYS_ERROR);
+        return 0;
+    }
+    // The previous list's conversations stay; a server's topic is not joined twice.
+    std::vector<HCONV> members;
+    if (previous) members = old->second.members;
+    auto held = [&](const std::string& name, const std::string& pairTopic) {
+        std::string folded = FoldCase(pairTopic);
+        return std::any_of(members.begin(), members.end(), [&](HCONV h) {
+            ClientConversation* c = FindConversation(h);
+            return c && c->busName == name && FoldCase(*StringText(c->topic)) == folded;
+        });
+    };
+    for (const Server& server : ServersOf(bus, wanted)) {
+        Pairs pairs;
+        bus->WildConnect(server.owner, wanted, topicWanted, kConnectTimeout, &pairs);
+        if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
+        for (const auto& [pairService, pairTopic] : pairs) {
+            if (held(server.busName, pairTopic)) continue;
+            uint64_t remote = 0;
+            std::string partner;
+            Outcome outcome = bus->Connect(server.owner, pairTopic, kConnectTimeout, &remote, &partner);
+            if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
+            if (!outcome.ok()) continue;
+            if (HCONV h = AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))
+                members.push_back(h);
+        }
+    }
+    std::erase_if(members, [](HCONV h) { return !FindConversation(h); });
+    if (previous) {
+        Lists().at(previous).members = std::move(members);
+        return previous;
+    }
+    if (members.empty()) {
+        SetError(instance, DMLERR_NO_CONV_ESTABLISHED);
+        return 0;
+    }
+    do {
+        ++lastList;
+    } while (lastList == 0 || Lists().count(lastList));
+    Lists().emplace(lastList, ConversationList{instance, std::move(members)});
+    return lastList;
 }
 
 HCONV DdeQueryNextServer(HCONVLIST list, HCONV previous) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <new>
 #include <unordered_map>
 
 #include "ddeml/instance.h"
@@ -139,12 +138,7 @@ HSZ DdeCreateStringHandle(DWORD instance, LPCSTR text, int codePage) {
         SetError(instance, DMLERR_INVALIDPARAMETER);
         return 0;
     }
-    try {
-        return AcquireString(text);
-    } catch (const std::bad_alloc&) {
-        SetError(instance, DMLERR_MEMORY_ERROR);
-        return 0;
-    }
+    return AcquireString(text);
 }
 
 BOOL DdeFreeStringHandle(DWORD instance, HSZ hsz) {
@@ -190,28 +184,18 @@ int DdeCmpStringHandles(HSZ a, HSZ b) {
 HDDEDATA DdeCreateDataHandle(DWORD instance, const void* source, DWORD size, DWORD offset, HSZ item, UINT format,
                              UINT flags) {
     if (!InstanceExists(instance)) return 0;
-    try {
-        Bytes bytes(size);
-        if (source && size) std::memcpy(bytes.data(), static_cast<const unsigned char*>(source) + offset, size);
-        return NewData(instance, std::move(bytes), item, format, (flags & HDATA_APPOWNED) != 0);
-    } catch (const std::bad_alloc&) {
-        SetError(instance, DMLERR_MEMORY_ERROR);
-        return 0;
-    }
+    Bytes bytes(size);
+    if (source && size) std::memcpy(bytes.data(), static_cast<const unsigned char*>(source) + offset, size);
+    return NewData(instance, std::move(bytes), item, format, (flags & HDATA_APPOWNED) != 0);
 }
 
 HDDEDATA DdeAddData(HDDEDATA data, const void* source, DWORD size, DWORD offset) {
     DataObject* object = FindData(data);
     if (!object) return 0;
-    try {
-        size_t end = static_cast<size_t>(offset) + size;
-        if (object->bytes.size() < end) object->bytes.resize(end);
-        if (source && size) std::memcpy(object->bytes.data() + offset, source, size);
-        return data;
-    } catch (const std::bad_alloc&) {
-        SetError(object->instance, DMLERR_MEMORY_ERROR);
-        return 0;
-    }
+    size_t end = static_cast<size_t>(offset) + size;
+    if (object->bytes.size() < end) object->bytes.resize(end);
+    if (source && size) std::memcpy(object->bytes.data() + offset, source, size);
+    return data;
 }
 
 LPBYTE DdeAccessData(HDDEDATA data, DWORD* size) {

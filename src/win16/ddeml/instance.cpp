@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 #include <vector>
 
 #include "ddeml/transport.h"
@@ -78,17 +77,13 @@ using namespace win16::dde;
 
 UINT DdeInitialize(DWORD* instance, PFNCALLBACK callback, DWORD /*commands*/, DWORD /*reserved*/) {
     if (!instance || *instance != 0 || !callback) return DMLERR_INVALIDPARAMETER;
-    try {
-        if (!SessionBusAvailable()) return DMLERR_SYS_ERROR;
-        do {
-            ++lastInstance;
-        } while (lastInstance == 0 || InstanceExists(lastInstance));
-        Instances().emplace(lastInstance, Instance{callback, DMLERR_NO_ERROR});
-        *instance = lastInstance;
-        return DMLERR_NO_ERROR;
-    } catch (const std::bad_alloc&) {
-        return DMLERR_MEMORY_ERROR;
-    }
+    if (!SessionBusAvailable()) return DMLERR_SYS_ERROR;
+    do {
+        ++lastInstance;
+    } while (lastInstance == 0 || InstanceExists(lastInstance));
+    Instances().emplace(lastInstance, Instance{callback, DMLERR_NO_ERROR});
+    *instance = lastInstance;
+    return DMLERR_NO_ERROR;
 }
 
 BOOL DdeUninitialize(DWORD instance) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 
 #include "ddeml/formats.h"
 #include "ddeml/handles.h"
@@ -349,99 +348,89 @@ using namespace win16::dde;
 
 HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ /*reserved*/, UINT command) {
     if (!InstanceExists(instance)) return 0;
-    try {
-        auto serviceOf = [&](HSZ name) {
-            auto found = std::find_if(Services().begin(), Services().end(), [&](const auto& entry) {
-                return entry.second.instance == instance && entry.second.name == name;
-            });
-            return found == Services().end() ? 0 : found->first;
-        };
-        if (command & DNS_REGISTER) {
-            const std::string* text = StringText(service);
-            std::string busName = text ? ServiceBusName(*text, static_cast<long>(getpid())) : std::string();
-            if (busName.empty()) {
-                SetError(instance, DMLERR_INVALIDPARAMETER);
-                return 0;
-            }
-            DWORD id = serviceOf(service);
-            if (id && Services().at(id).registered) return 1;
-            if (!id) {
-                do {
-                    ++lastService;
-                } while (lastService == 0 || Services().count(lastService));
-                id = lastService;
-                std::unique_ptr<ServiceEndpoint> endpoint = ServiceEndpoint::Open(ServiceKey{instance, id});
-                if (!endpoint) {
-                    SetError(instance, DMLERR_SYS_ERROR);
-                    return 0;
-                }
-                Services().emplace(id, Service{instance, RetainString(service), busName, false, std::move(endpoint)});
-            }
-            Service& s = Services().at(id);
-            s.registered = s.endpoint->Own(busName);
-            if (!s.registered) {
-                CloseIfIdle(id);
-                SetError(instance, DMLERR_DLL_USAGE);  // the name is someone else's
-                return 0;
-            }
-            return 1;
+    auto serviceOf = [&](HSZ name) {
+        auto found = std::find_if(Services().begin(), Services().end(), [&](const auto& entry) {
+            return entry.second.instance == instance && entry.second.name == name;
+        });
+        return found == Services().end() ? 0 : found->first;
+    };
+    if (command & DNS_REGISTER) {
+        const std::string* text = StringText(service);
+        std::string busName = text ? ServiceBusName(*text, static_cast<long>(getpid())) : std::string();
+        if (busName.empty()) {
+            SetError(instance, DMLERR_INVALIDPARAMETER);
+            return 0;
         }
-        if (command & DNS_UNREGISTER) {
-            std::vector<DWORD> ids;
-            for (const auto& [id, s] : Services())
-                if (s.instance == instance && s.registered && (service == 0 || s.name == service)) ids.push_back(id);
-            if (ids.empty()) {
-                SetError(instance, DMLERR_INVALIDPARAMETER);
+        DWORD id = serviceOf(service);
+        if (id && Services().at(id).registered) return 1;
+        if (!id) {
+            do {
+                ++lastService;
+            } while (lastService == 0 || Services().count(lastService));
+            id = lastService;
+            std::unique_ptr<ServiceEndpoint> endpoint = ServiceEndpoint::Open(ServiceKey{instance, id});
+            if (!endpoint) {
+                SetError(instance, DMLERR_SYS_ERROR);
                 return 0;
             }
-            for (DWORD id : ids) {
-                Service& s = Services().at(id);
-                s.endpoint->Release(s.busName);
-                s.registered = false;
-                CloseIfIdle(id);
-            }
-            return 1;
+            Services().emplace(id, Service{instance, RetainString(service), busName, false, std::move(endpoint)});
         }
-        SetError(instance, DMLERR_INVALIDPARAMETER);
-        return 0;
-    } catch (const std::bad_alloc&) {
-        SetError(instance, DMLERR_MEMORY_ERROR);
-        return 0;
+        Service& s = Services().at(id);
+        s.registered = s.endpoint->Own(busName);
+        if (!s.registered) {
+            CloseIfIdle(id);
+            SetError(instance, DMLERR_DLL_USAGE);  // the name is someone else's
+            return 0;
+        }
+        return 1;
     }
+    if (command & DNS_UNREGISTER) {
+        std::vector<DWORD> ids;
+        for (const auto& [id, s] : Services())
+            if (s.instance == instance && s.registered && (service == 0 || s.name == service)) ids.push_back(id);
+        if (ids.empty()) {
+            SetError(instance, DMLERR_INVALIDPARAMETER);
+            return 0;
+        }
+        for (DWORD id : ids) {
+            Service& s = Services().at(id);
+            s.endpoint->Release(s.busName);
+            s.registered = false;
+            CloseIfIdle(id);
+        }
+        return 1;
+    }
+    SetError(instance, DMLERR_INVALIDPARAMETER);
+    return 0;
 }
 
 BOOL DdePostAdvise(DWORD instance, HSZ topic, HSZ item) {
     if (!InstanceExists(instance)) return FALSE;
-    try {
-        struct Pending {
-            HCONV conv;
-            UINT format;
-        };
-        std::vector<Pending> pending;
-        for (const auto& [handle, c] : Conversations()) {
-            if (c.instance != instance || c.topic != topic) continue;
-            for (const Link& l : c.links)
-                if (l.item == item) pending.push_back(Pending{handle, l.format});
-        }
-        StringRef topicName(RetainString(topic));
-        StringRef itemName(RetainString(item));
-        for (size_t i = 0; i < pending.size(); ++i) {
-            Conversation* c = FindConversation(pending[i].conv);
-            if (!c || !FindLink(*c, item, pending[i].format)) continue;
-            DWORD remaining = static_cast<DWORD>(pending.size() - i - 1);
-            HDDEDATA reply =
-                Deliver(instance, XTYP_ADVREQ, pending[i].format, pending[i].conv, topic, item, 0, remaining, 0);
-            std::optional<Bytes> bytes = TakeReply(instance, reply);
-            c = FindConversation(pending[i].conv);
-            Link* link = c ? FindLink(*c, item, pending[i].format) : nullptr;
-            auto service = c ? Services().find(c->service) : Services().end();
-            if (!bytes || !link || service == Services().end()) continue;
-            service->second.endpoint->Advise(c->peer, pending[i].conv, *StringText(item), FormatName(pending[i].format),
-                                             link->warm ? Bytes() : *bytes);
-        }
-        return TRUE;
-    } catch (const std::bad_alloc&) {
-        SetError(instance, DMLERR_MEMORY_ERROR);
-        return FALSE;
+    struct Pending {
+        HCONV conv;
+        UINT format;
+    };
+    std::vector<Pending> pending;
+    for (const auto& [handle, c] : Conversations()) {
+        if (c.instance != instance || c.topic != topic) continue;
+        for (const Link& l : c.links)
+            if (l.item == item) pending.push_back(Pending{handle, l.format});
     }
+    StringRef topicName(RetainString(topic));
+    StringRef itemName(RetainString(item));
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Conversation* c = FindConversation(pending[i].conv);
+        if (!c || !FindLink(*c, item, pending[i].format)) continue;
+        DWORD remaining = static_cast<DWORD>(pending.size() - i - 1);
+        HDDEDATA reply =
+            Deliver(instance, XTYP_ADVREQ, pending[i].format, pending[i].conv, topic, item, 0, remaining, 0);
+        std::optional<Bytes> bytes = TakeReply(instance, reply);
+        c = FindConversation(pending[i].conv);
+        Link* link = c ? FindLink(*c, item, pending[i].format) : nullptr;
+        auto service = c ? Services().find(c->service) : Services().end();
+        if (!bytes || !link || service == Services().end()) continue;
+        service->second.endpoint->Advise(c->peer, pending[i].conv, *StringText(item), FormatName(pending[i].format),
+                                         link->warm ? Bytes() : *bytes);
+    }
+    return TRUE;
 }

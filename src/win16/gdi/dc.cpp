@@ -1,14 +1,14 @@
 #include "gdi/dc.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
+
+#include "kernel/handle_table.h"
 
 namespace win16 {
 namespace {
 
-std::vector<std::unique_ptr<Win16Dc>>& Dcs() {
-    static std::vector<std::unique_ptr<Win16Dc>> dcs;
+HandleTable<HDC, Win16Dc>& Dcs() {
+    static HandleTable<HDC, Win16Dc> dcs;
     return dcs;
 }
 
@@ -19,19 +19,12 @@ HDC MakeDc(HWND hwnd, std::unique_ptr<Canvas> canvas, bool painting) {
     dc->hwnd = hwnd;
     dc->canvas = std::move(canvas);
     dc->painting = painting;
-    Dcs().push_back(std::move(dc));
-    return Dcs().back().get();
+    return Dcs().Add(std::move(dc));
 }
 
-void FreeDc(HDC hdc) {
-    std::erase_if(Dcs(), [&](const auto& dc) { return dc.get() == hdc; });
-}
+void FreeDc(HDC hdc) { Dcs().Remove(hdc); }
 
-Win16Dc* FromDcHandle(HDC hdc) {
-    auto& dcs = Dcs();
-    auto it = std::find_if(dcs.begin(), dcs.end(), [&](const auto& dc) { return dc.get() == hdc; });
-    return it == dcs.end() ? nullptr : it->get();
-}
+Win16Dc* FromDcHandle(HDC hdc) { return Dcs().Find(hdc); }
 
 const FontSpec* SelectedFont(const Win16Dc& dc) {
     if (dc.font == DefaultFont()) return nullptr;

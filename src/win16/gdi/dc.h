@@ -1,4 +1,5 @@
-// Device contexts: the drawing state and the canvas of a window.
+// Device contexts: the drawing state and the canvas of a window. An HDC is the device
+// context's number (kernel/handle_table.h), not its address.
 #pragma once
 
 #include <memory>

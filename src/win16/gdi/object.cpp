@@ -1,23 +1,20 @@
 #include "gdi/object.h"
 
-#include <algorithm>
 #include <memory>
-#include <vector>
+#include <utility>
 
+#include "kernel/handle_table.h"
 #include "win16/user.h"
 
 namespace win16 {
 namespace {
 
-std::vector<std::unique_ptr<Win16GdiObject>>& Objects() {
-    static std::vector<std::unique_ptr<Win16GdiObject>> objects;
+HandleTable<HGDIOBJ, Win16GdiObject>& Objects() {
+    static HandleTable<HGDIOBJ, Win16GdiObject> objects;
     return objects;
 }
 
-HGDIOBJ Add(Win16GdiObject object) {
-    Objects().push_back(std::make_unique<Win16GdiObject>(std::move(object)));
-    return Objects().back().get();
-}
+HGDIOBJ Add(Win16GdiObject object) { return Objects().Add(std::make_unique<Win16GdiObject>(std::move(object))); }
 
 // The largest colour index a class brush may stand for.
 constexpr uintptr_t kLastColourBrush = 32;
@@ -33,11 +30,7 @@ HFONT DefaultFont() {
     return font;
 }
 
-Win16GdiObject* FromGdiHandle(HGDIOBJ object) {
-    auto& objects = Objects();
-    auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
-    return it == objects.end() ? nullptr : it->get();
-}
+Win16GdiObject* FromGdiHandle(HGDIOBJ object) { return Objects().Find(object); }
 
 COLORREF BrushColor(HBRUSH brush) {
     const auto value = reinterpret_cast<uintptr_t>(brush);
@@ -70,7 +63,5 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 BOOL DeleteObject(HGDIOBJ object) {
     // A device context that still holds the object draws with its default instead.
     if (object == DefaultFont()) return FALSE;
-    const auto before = Objects().size();
-    std::erase_if(Objects(), [&](const auto& o) { return o.get() == object; });
-    return Objects().size() != before;
+    return Objects().Remove(object) ? TRUE : FALSE;
 }

@@ -1,4 +1,5 @@
-// Fonts and brushes behind HGDIOBJ.
+// Fonts and brushes behind HGDIOBJ. An HGDIOBJ is the object's number
+// (kernel/handle_table.h), not its address.
 #pragma once
 
 #include "driver/canvas.h"

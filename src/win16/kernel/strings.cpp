@@ -70,8 +70,6 @@ int lstrlen(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 
 LPSTR lstrcpy(LPSTR dst, LPCSTR src) { return dst && src ? std::strcpy(dst, src) : nullptr; }
 
-LPSTR lstrcat(LPSTR dst, LPCSTR src) { return dst && src ? std::strcat(dst, src) : nullptr; }
-
 int lstrcmpi(LPCSTR a, LPCSTR b) {
     const std::u32string left = win16::DecodeAnsi(a ? a : ""), right = win16::DecodeAnsi(b ? b : "");
     for (size_t i = 0; i < left.size() && i < right.size(); ++i) {

@@ -202,14 +202,8 @@ public:
                 member + " takes (" + QLatin1String(signature) + "), not (" + message.signature() + ")"));
             return true;
         }
-        QDBusMessage reply;
-        try {
-            reply = events_ ? Answer(*events_, message)
-                            : message.createErrorReply(kErrorPrefix + "Failed", "the service has ended");
-        } catch (const std::bad_alloc&) {
-            reply = message.createErrorReply(QDBusError::NoMemory, "out of memory");
-        }
-        connection.send(reply);
+        connection.send(events_ ? Answer(*events_, message)
+                                : message.createErrorReply(kErrorPrefix + "Failed", "the service has ended"));
         return true;
     }
 

@@ -1,15 +1,16 @@
 #include "user/menu.h"
 
-#include <algorithm>
 #include <cctype>
+#include <utility>
 
+#include "kernel/handle_table.h"
 #include "kernel/resources.h"
 
 namespace win16 {
 namespace {
 
-std::vector<std::unique_ptr<Win16Menu>>& Menus() {
-    static std::vector<std::unique_ptr<Win16Menu>> menus;
+HandleTable<HMENU, Win16Menu>& Menus() {
+    static HandleTable<HMENU, Win16Menu> menus;
     return menus;
 }
 
@@ -40,19 +41,12 @@ HMENU LoadMenuResource(const char* name) {
     auto menu = std::make_unique<Win16Menu>();
     int i = 0;
     Parse(res->items, res->itemCount, i, *menu);
-    Menus().push_back(std::move(menu));
-    return Menus().back().get();
+    return Menus().Add(std::move(menu));
 }
 
-void DestroyMenuObject(HMENU menu) {
-    std::erase_if(Menus(), [&](const std::unique_ptr<Win16Menu>& m) { return m.get() == menu; });
-}
+void DestroyMenuObject(HMENU menu) { Menus().Remove(menu); }
 
-Win16Menu* FromMenuHandle(HMENU menu) {
-    auto& menus = Menus();
-    auto it = std::find_if(menus.begin(), menus.end(), [&](const auto& m) { return m.get() == menu; });
-    return it == menus.end() ? nullptr : it->get();
-}
+Win16Menu* FromMenuHandle(HMENU menu) { return Menus().Find(menu); }
 
 MenuItem* FindMenuItem(Win16Menu& menu, UINT id) {
     for (MenuItem& item : menu.items) {

@@ -1,5 +1,6 @@
 // Menus: the model behind HMENU. The menu bar of the window that has it shows it and
-// hears of every change to it.
+// hears of every change to it. An HMENU is the menu's number (kernel/handle_table.h),
+// not its address.
 #pragma once
 
 #include <functional>

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/descriptor.h"
+#include "kernel/file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "win16.h"
@@ -59,6 +61,28 @@ protected:
     const std::string old = std::string(700, 'O');
     const std::string record = std::string(656, 'N');
 };
+
+// While another copy holds the file with its share mode, a read or a write that asks
+// the same is refused and changes nothing; one that asks none goes ahead.
+TEST_F(BoundFileTest, ExclusiveShareModeKeepsOutWhileAnotherCopyHoldsTheFile) {
+    folder.Write("job.kbx", old);
+    Bind("job.kbx");
+    char buffer[700];
+    UINT read = 0;
+    {
+        const win16::Descriptor fd(open((folder / "job.kbx").c_str(), O_RDONLY | O_CLOEXEC));
+        win16::UserLock held;
+        ASSERT_EQ(win16::TakeShareLock(fd.get(), OF_SHARE_EXCLUSIVE, &held), 0);
+        EXPECT_EQ(ReadBoundFile(bound, buffer, sizeof buffer, &read, OF_SHARE_EXCLUSIVE), HFILE_ERROR);
+        EXPECT_STREQ(GetFileErrorText(), "The file is in use by another program");
+        EXPECT_FALSE(WriteBoundFile(bound, record.data(), static_cast<UINT>(record.size()), OF_SHARE_EXCLUSIVE));
+        EXPECT_EQ(folder.Read("job.kbx"), old);
+        EXPECT_EQ(folder.Count(), 1u);
+        EXPECT_EQ(ReadBoundFile(bound, buffer, sizeof buffer, &read, OF_READ), 700);
+    }
+    EXPECT_TRUE(WriteBoundFile(bound, record.data(), static_cast<UINT>(record.size()), OF_SHARE_EXCLUSIVE));
+    EXPECT_EQ(folder.Read("job.kbx"), record);
+}
 
 // Pipes and devices are refused at once: a read never waits for a writer.
 TEST_F(BoundFileTest, ReadTakesOnlyARegularFile) {

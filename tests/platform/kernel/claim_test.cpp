@@ -104,11 +104,10 @@ TEST_F(ClaimTest, ClaimFollowsTheFileThroughAReplacingSave) {
     HTASK holder;
     HCLAIM claim = ClaimFile((folder / "job.kbx").c_str(), &holder);
     ASSERT_NE(claim, nullptr);
-    OFSTRUCT of;
-    const HFILE file = OpenFile((folder / "job.kbx").c_str(), &of, OF_CREATE | OF_SHARE_EXCLUSIVE);
-    ASSERT_NE(file, HFILE_ERROR);
-    _lwrite(file, std::string(656, 'S').data(), 656);
-    ASSERT_EQ(_lclose(file), 0);
+    const HBOUNDFILE file = BindFile((folder / "job.kbx").c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WriteBoundFile(file, std::string(656, 'S').data(), 656, OF_SHARE_EXCLUSIVE));
+    UnbindFile(file);
     EXPECT_EQ(folder.Read("job.kbx"), std::string(656, 'S'));
     EXPECT_FALSE(ClaimHolder(folder / "job.kbx").Held());
     EXPECT_EQ(ClaimFile((folder / "job.kbx").c_str(), &holder), claim);
@@ -127,17 +126,16 @@ TEST_F(ClaimTest, LockFolderThatOthersMayEnterIsRefused) {
 }
 
 // Anyone who can read a file can lock it; the program's share modes do not see that.
-TEST_F(ClaimTest, ForeignLockOnTheFileHoldsUpNoOpen) {
+TEST_F(ClaimTest, ForeignLockOnTheFileHoldsUpNoReadOrWrite) {
     const int fd = open((folder / "job.kbx").c_str(), O_RDONLY);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    OFSTRUCT of;
-    for (UINT mode : {OF_READ | OF_SHARE_EXCLUSIVE, OF_CREATE | OF_SHARE_EXCLUSIVE}) {
-        SCOPED_TRACE(mode);
-        const HFILE file = OpenFile((folder / "job.kbx").c_str(), &of, mode);
-        EXPECT_NE(file, HFILE_ERROR) << GetFileErrorText();
-        if (mode & OF_CREATE) _lwrite(file, std::string(656, 'W').data(), 656);
-        EXPECT_EQ(_lclose(file), 0);
-    }
+    const HBOUNDFILE file = BindFile((folder / "job.kbx").c_str());
+    ASSERT_NE(file, nullptr);
+    char buffer[656];
+    UINT read = 0;
+    EXPECT_NE(ReadBoundFile(file, buffer, sizeof buffer, &read, OF_SHARE_EXCLUSIVE), HFILE_ERROR) << GetFileErrorText();
+    EXPECT_TRUE(WriteBoundFile(file, std::string(656, 'W').data(), 656, OF_SHARE_EXCLUSIVE)) << GetFileErrorText();
+    UnbindFile(file);
     close(fd);
     EXPECT_EQ(folder.Read("job.kbx"), std::string(656, 'W'));
 }

@@ -115,10 +115,9 @@ TEST(Lstrcmpi, IgnoresCaseOfTheCodePagesLetters) {
     }
 }
 
-TEST(Lstr, CopyAppendAndLength) {
+TEST(Lstr, CopyAndLength) {
     char buffer[32];
-    lstrcpy(buffer, "Reset ");
-    lstrcat(buffer, "Design");
+    lstrcpy(buffer, "Reset Design");
     EXPECT_STREQ(buffer, "Reset Design");
     EXPECT_EQ(lstrlen(buffer), 12);
     EXPECT_EQ(lstrlen(nullptr), 0);

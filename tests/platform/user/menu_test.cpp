@@ -131,3 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceleratorCase{"PlainInsert", VK_INSERT, 0, {}},
                       AcceleratorCase{"ShiftAltC", 'C', automation::kAlt | automation::kShift, {}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A menu's handle outlives it: a stale one is refused, never a newer menu's.
+TEST_F(WindowTest, StaleMenuHandleReachesNoNewerMenu) {
+    HWND first = MakeWindow();
+    const HMENU stale = GetMenu(first);
+    ASSERT_NE(stale, nullptr);
+    DestroyWindow(first);
+    const HMENU fresh = GetMenu(MakeWindow());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(GetMenuState(stale, 20, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(CheckMenuItem(stale, 20, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(-1));
+    EXPECT_EQ(GetMenuState(fresh, 20, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}

@@ -3,17 +3,11 @@
 
 #include "win16/types.h"
 
-// OpenFile modes.
+// The share modes of the bound files below.
 #define OF_READ 0x0000
-#define OF_WRITE 0x0001
-#define OF_READWRITE 0x0002
-#define OF_SHARE_COMPAT 0x0000
 #define OF_SHARE_EXCLUSIVE 0x0010
-#define OF_SHARE_DENY_WRITE 0x0020
-#define OF_SHARE_DENY_READ 0x0030
-#define OF_SHARE_DENY_NONE 0x0040
+// What OpenFile does.
 #define OF_PARSE 0x0100
-#define OF_CREATE 0x1000
 #define OF_EXIST 0x4000
 #define HFILE_ERROR (-1)
 
@@ -22,21 +16,14 @@
 typedef struct tagOFSTRUCT {
     BYTE cBytes;
     BYTE fFixedDisk;
-    WORD nErrCode;  // errno of a failed open
+    WORD nErrCode;  // errno of a failure
     char szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT;
 
-// OF_READ, OF_WRITE and OF_READWRITE open an existing file in place; OF_CREATE creates
-// or replaces one (see below); OF_EXIST only tests, and nothing stays open; OF_PARSE
-// only puts the full name, with "." and ".." taken out, in szPathName and gives 0. The share
-// modes take locks of this user's, outside the file, that other copies of the program
-// respect: an open with OF_SHARE_EXCLUSIVE fails while another open holds the file with
-// a share mode. A lock someone else takes on the file itself changes nothing.
+// OpenFile names and tests files; it opens none. OF_PARSE puts the full name, with "."
+// and ".." taken out, in szPathName and gives 0; OF_EXIST gives 0 when there is a file
+// of that name that is no folder, its full name in szPathName. Anything else fails.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
-UINT _lread(HFILE file, LPVOID buffer, UINT count);
-UINT _lwrite(HFILE file, const void* buffer, UINT count);
-LONG _llseek(HFILE file, LONG offset, int origin);
-HFILE _lclose(HFILE file);
 
 // Claims on files. A running copy claims the file it works on; while it holds the
 // claim, no other copy of the program started by this user can claim that file, under
@@ -51,8 +38,6 @@ HTASK GetCurrentTask(void);
 
 // The reason the last failed file operation gave, as text for the user ("No space left
 // on device", "The file is in use by another program"); empty before any failure.
-// A file opened with OF_CREATE replaces the old file only at _lclose, which returns
-// HFILE_ERROR, keeping the old file whole, when any write or the replacing failed.
 LPCSTR GetFileErrorText(void);
 
 // A file bound to the one its path named when it was bound (a symbolic link resolved
@@ -65,8 +50,13 @@ typedef struct Win16BoundFile* HBOUNDFILE;
 HBOUNDFILE BindFile(LPCSTR path);
 void UnbindFile(HBOUNDFILE file);
 
+// The share mode of a read or a write: OF_SHARE_EXCLUSIVE takes a lock of this user's,
+// outside the file, for the time of the call, and fails while another copy of the
+// program holds it; OF_READ takes none. A lock someone else takes on the file itself
+// changes nothing.
+
 // Reads up to count bytes of the bound regular file into buffer, without ever waiting
-// on a pipe or a device; *read gets the count read. The share mode is OpenFile's. Returns the file's length, or
+// on a pipe or a device; *read gets the count read. Returns the file's length, or
 // HFILE_ERROR with errno (ENOENT: there was no file when it was bound).
 LONG ReadBoundFile(HBOUNDFILE file, LPVOID buffer, UINT count, UINT* read, UINT shareMode);
 
@@ -98,7 +88,6 @@ int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size);
 // Strings in the ANSI code page.
 int lstrlen(LPCSTR s);
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
-LPSTR lstrcat(LPSTR dst, LPCSTR src);
 int lstrcmpi(LPCSTR a, LPCSTR b);
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
 
