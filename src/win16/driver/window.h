@@ -1,4 +1,5 @@
-// The peer behind a window: what the desktop shows of a frame, a dialog or a control.
+// The peer behind a window: what the desktop shows of a frame, a dialog, a control or a
+// message box.
 // The API side (user/window.h) keeps the window's state and decides what its messages
 // mean; the peer shows it and reports through WindowEvents what the user did.
 #pragma once
@@ -14,11 +15,24 @@
 
 namespace win16::driver {
 
-enum class PeerKind { Frame, Dialog, PushButton, CheckBox, RadioButton, Edit, Static };
+enum class PeerKind { Frame, Dialog, PushButton, CheckBox, RadioButton, Edit, Static, MessageBox };
 
 // How a static control shows: text left, centred or right (the words wrapped), a
 // black rectangle, or an icon place.
 enum class StaticKind { Left, Center, Right, BlackRect, Icon };
+
+// The sign a message box shows beside its text.
+enum class BoxSign { None, Stop, Question, Exclamation, Information };
+
+// What a message box holds off while it is open: nothing, its owner, or every window
+// of the program.
+enum class BoxModality { None, Owner, All };
+
+// One button of a message box, in the order the box shows them.
+struct BoxButton {
+    int answer = 0;    // the identifier the box answers with (IDOK ...)
+    std::string text;  // 8-bit, with its '&' mnemonic
+};
 
 // One item of a menu bar, as the peer shows it.
 struct MenuEntry {
@@ -35,7 +49,7 @@ struct WindowSpec {
     PeerKind kind = PeerKind::Frame;
     HWND hwnd = nullptr;    // the window's own handle
     HWND parent = nullptr;  // a child's parent, whose client area it sits in
-    HWND owner = nullptr;   // a dialog's owner, which it stays in front of
+    HWND owner = nullptr;   // a dialog's or a box's owner, which it stays in front of
     std::string text;       // 8-bit, as the program gave it
     DWORD style = 0;
     int x = 0, y = 0, width = 0, height = 0;
@@ -46,6 +60,15 @@ struct WindowSpec {
     std::vector<MenuEntry> menu;  // a frame's menu bar
     int fontSize = 0;             // a dialog's: the pixel size of its controls' font
     StaticKind look = StaticKind::Left;
+    // A message box's: the caption is its text, this what it says. The buttons' answers
+    // name the default one and the one Escape presses (0: Escape presses none).
+    std::string message;
+    BoxSign sign = BoxSign::None;
+    std::vector<BoxButton> buttons;
+    int defaultAnswer = 0;
+    int escapeAnswer = 0;
+    BoxModality modality = BoxModality::None;
+    bool aboveAll = false;  // stays in front of every window of the desktop
 };
 
 // What the toolkit reports. The calls come from the toolkit's events, one at a time.
@@ -72,6 +95,8 @@ public:
     // A button was clicked, an edit's text changed.
     virtual void Clicked() = 0;
     virtual void Edited() = 0;
+    // A message box's button was pressed, by a click, its mnemonic, Return or Escape.
+    virtual void Answered(int answer) = 0;
 
 protected:
     ~WindowEvents() = default;

@@ -3,7 +3,6 @@
 #include "driver/clipboard.h"
 #include "driver/file_chooser.h"
 #include "driver/help_viewer.h"
-#include "driver/message_box.h"
 #include "qt/application.h"
 #include "qt/clipboard.h"
 #include "qt/dde_bus.h"
@@ -11,7 +10,6 @@
 #include "qt/file_dialog.h"
 #include "qt/help_window.h"
 #include "qt/metrics.h"
-#include "qt/msgbox.h"
 #include "qt/notify_icon.h"
 #include "qt/session.h"
 #include "qt/task_bus.h"
@@ -20,7 +18,6 @@
 namespace win16::qt {
 
 void InstallDriver() {
-    driver::InstallMessageBoxPeer(MakeMessageBoxPeer());
     driver::InstallFileChooserFactory(MakeFileChooser);
     driver::InstallHelpViewerFactory(MakeHelpViewer);
     driver::InstallClipboardPeer(MakeClipboardPeer());

@@ -20,6 +20,8 @@ std::unique_ptr<driver::WindowPeer> MakePeer(const driver::WindowSpec& spec, dri
             return MakeEditPeer(spec, events);
         case driver::PeerKind::Static:
             return MakeStaticPeer(spec, events);
+        case driver::PeerKind::MessageBox:
+            return MakeMessageBoxPeer(spec, events);
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@ std::unique_ptr<driver::WindowPeer> MakePushButtonPeer(const driver::WindowSpec&
 std::unique_ptr<driver::WindowPeer> MakeCheckPeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
 std::unique_ptr<driver::WindowPeer> MakeEditPeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
 std::unique_ptr<driver::WindowPeer> MakeStaticPeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
+std::unique_ptr<driver::WindowPeer> MakeMessageBoxPeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
 
 // Installs the factory of the peers above and the dialog font (once at start-up).
 void InstallWindowPeers();

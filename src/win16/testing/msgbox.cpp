@@ -3,9 +3,10 @@
 #include <QTimer>
 
 #include "qt/msgbox.h"
-#include "qt/widget_window.h"
+#include "qt/widget_peer.h"
 #include "testing/observer.h"
 #include "testing/toolkit_events.h"
+#include "user/msgbox.h"
 
 namespace win16::testing {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Presses the button of that answer; with none, or one the box does not offer, Return,
 // as a user who only confirms takes the default button.
 void Press(HWND box, std::optional<int> answer) {
-    if (qt::MessageBoxGone(box) || qt::MessageBoxAnswer(box)) return;
+    if (MessageBoxGone(box) || MessageBoxAnswer(box)) return;
     if (QPushButton* button = answer ? qt::MessageBoxButton(box, *answer) : nullptr) {
         button->click();
         return;

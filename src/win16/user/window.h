@@ -127,13 +127,12 @@ public:
     void MenuChosen(UINT) override {}
     void Clicked() override {}
     void Edited() override {}
+    void Answered(int) override {}
 
 protected:
     // The peer of the kind asked for; the spec names this window and its parent.
     void MakePeer(driver::WindowSpec spec);
     driver::WindowPeer* Peer() const { return peer_.get(); }
-    // A peer made outside the driver's factory (a message box's).
-    void AdoptPeer(std::unique_ptr<driver::WindowPeer> peer) { peer_ = std::move(peer); }
     // Focus moved to this top-level window or one of its controls.
     virtual void FocusWithin(Window&) {}
 

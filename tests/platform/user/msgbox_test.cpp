@@ -7,6 +7,7 @@
 #include "support/window_fixture.h"
 #include "testing/synthetic_input.h"
 #include "user/modal.h"
+#include "user/msgbox.h"
 
 struct BoxCase {
     const char* name;
@@ -43,7 +44,7 @@ TEST_P(MessageBoxTest, ReturnsTheButtonPressed) {
 // A short text under a long caption: the box is wide enough for the caption.
 TEST(MessageBoxFrame, IsWideEnoughForItsCaption) {
     const std::string caption = "Couldn't Open File as the caption of a box";
-    const HWND box = win16::qt::OpenMessageBox(nullptr, "x", caption, MB_OK);
+    const HWND box = win16::OpenMessageBox(nullptr, "x", caption, MB_OK);
     ASSERT_NE(box, nullptr);
     QWidget* widget = win16::qt::WidgetOf(box);
     ASSERT_NE(widget, nullptr);
@@ -53,7 +54,7 @@ TEST(MessageBoxFrame, IsWideEnoughForItsCaption) {
     QPushButton* ok = win16::qt::MessageBoxButton(box, IDOK);
     ASSERT_NE(ok, nullptr);
     ok->click();
-    EXPECT_EQ(win16::qt::MessageBoxAnswer(box), IDOK);
+    EXPECT_EQ(win16::MessageBoxAnswer(box), IDOK);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,14 +89,14 @@ class EscapeTest : public WindowTest, public ::testing::WithParamInterface<Escap
 
 TEST_P(EscapeTest, EscapeAnswersCancelWhereThereIsOne) {
     const EscapeCase& c = GetParam();
-    HWND box = win16::qt::OpenMessageBox(nullptr, "text", "caption", c.style);
+    HWND box = win16::OpenMessageBox(nullptr, "text", "caption", c.style);
     ASSERT_NE(box, nullptr);
     automation::PressKey(box, VK_ESCAPE);
-    EXPECT_EQ(win16::qt::MessageBoxAnswer(box), c.expected);
+    EXPECT_EQ(win16::MessageBoxAnswer(box), c.expected);
     if (!c.expected) {
         automation::PressKey(box, 'N');  // the No button's letter
         automation::ProcessEvents(300);  // the button shows itself pressed a moment
-        EXPECT_EQ(win16::qt::MessageBoxAnswer(box), IDNO);
+        EXPECT_EQ(win16::MessageBoxAnswer(box), IDNO);
     }
     DestroyWindow(box);
 }

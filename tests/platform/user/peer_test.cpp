@@ -1,8 +1,10 @@
 // The window rules of the platform against a driver of the test's own, which reports
 // exactly what each case says the desktop did: when a frame hears its size, what a
-// button's messages show, when two presses make a double-click.
+// button's messages show, when two presses make a double-click, what a message box
+// answers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,18 +21,15 @@ using win16::driver::WindowSpec;
 
 class FakePeer final : public win16::driver::WindowPeer {
 public:
-    FakePeer(const WindowSpec& spec, WindowEvents& reported)
-        : events(reported), rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height} {}
+    FakePeer(const WindowSpec& made, WindowEvents& reported)
+        : spec(made), events(reported), rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height} {}
 
     void Detach() override {}
     void SetText(const std::string&) override {}
     void SetEnabled(bool) override {}
     bool IsEnabled() const override { return true; }
     // As the toolkit does, the frame tells its size as it is shown.
-    void Show(int cmdShow) override {
-        shown = cmdShow != SW_HIDE;
-        if (shown) events.Resized(true);
-    }
+    void Show(int cmdShow) override;
     bool IsShown() const override { return shown; }
     void Move(int x, int y, int width, int height) override { rect = RECT{x, y, x + width, y + height}; }
     RECT WindowRect() const override { return rect; }
@@ -41,6 +40,7 @@ public:
     void Invalidate() override {}
     void SetDefaultLook(bool isDefault) override { defaultLook = isDefault; }
 
+    WindowSpec spec;
     WindowEvents& events;
     RECT rect;
     bool shown = false;
@@ -58,6 +58,14 @@ public:
 
 std::map<HWND, FakePeer*> peers;
 std::vector<MSG> sent;
+// What the user does with a message box once it shows.
+std::function<void(FakePeer&)> boxShown;
+
+void FakePeer::Show(int cmdShow) {
+    shown = cmdShow != SW_HIDE;
+    if (shown) events.Resized(true);
+    if (shown && spec.kind == win16::driver::PeerKind::MessageBox && boxShown) boxShown(*this);
+}
 
 std::unique_ptr<win16::driver::WindowPeer> MakeFake(const WindowSpec& spec, WindowEvents& events) {
     auto peer = std::make_unique<FakePeer>(spec, events);
@@ -93,6 +101,7 @@ protected:
         for (HWND w : windows) DestroyWindow(w);
         peers.clear();
         sent.clear();
+        boxShown = nullptr;
     }
 
     HWND Frame(const char* cls = kPlain) {
@@ -168,6 +177,75 @@ TEST_F(PeerTest, TwoPressesMakeADoubleClickOnlyForAClassThatAsksForIt) {
         EXPECT_EQ(queued, std::vector<UINT>{c.expected}) << c.cls;
         // The press hands the widget the whole double-click when it is delivered.
         EXPECT_EQ(press->appended, c.expected == WM_LBUTTONDBLCLK ? 1 : 0) << c.cls;
+    }
+}
+
+// A box ends with the button pressed; one that goes without a button (its owner
+// destroyed, the desktop closed it) answers as Escape would, or 0 where Escape presses
+// nothing.
+TEST_F(PeerTest, AMessageBoxAnswersWithItsButtonOrAsEscapeWouldWhenItGoes) {
+    struct Case {
+        const char* name;
+        UINT style;
+        int pressed;  // 0: the box goes unanswered
+        std::vector<int> offered;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Pressed", MB_RETRYCANCEL, IDRETRY, {IDRETRY, IDCANCEL}, IDRETRY},
+        {"GoneWithCancel", MB_YESNOCANCEL, 0, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {"GoneLoneOk", MB_OK, 0, {IDOK}, IDOK},
+        {"GoneYesNo", MB_YESNO, 0, {IDYES, IDNO}, 0},
+        {"GoneYesNoDefaultNo", MB_YESNO | MB_DEFBUTTON2, 0, {IDYES, IDNO}, IDNO},
+        {"GoneAbortRetryIgnore", MB_ABORTRETRYIGNORE, 0, {IDABORT, IDRETRY, IDIGNORE}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> offered;
+        boxShown = [&](FakePeer& box) {
+            for (const auto& b : box.spec.buttons) offered.push_back(b.answer);
+            if (c.pressed)
+                box.events.Answered(c.pressed);
+            else
+                box.shown = false;
+        };
+        EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.style), c.expected) << c.name;
+        EXPECT_EQ(offered, c.offered) << c.name;
+    }
+}
+
+// A box stands in front of its owner's top-level window and holds it off; a task-modal
+// one holds off every window, a system-modal one stays in front of the whole desktop.
+TEST_F(PeerTest, AMessageBoxStandsBeforeItsOwnersWindowAsItsStyleSays) {
+    struct Case {
+        const char* name;
+        bool owned;
+        UINT style;
+        win16::driver::BoxModality modality;
+        bool aboveAll;
+    };
+    using win16::driver::BoxModality;
+    const Case cases[] = {
+        {"Unowned", false, MB_OK, BoxModality::None, false},
+        {"Owned", true, MB_OK, BoxModality::Owner, false},
+        {"TaskModal", false, MB_OK | MB_TASKMODAL, BoxModality::All, false},
+        {"SystemModal", true, MB_OK | MB_SYSTEMMODAL, BoxModality::All, true},
+    };
+    const HWND frame = Frame();
+    const HWND button = CreateWindow("BUTTON", "OK", WS_CHILD | BS_PUSHBUTTON, 0, 0, 80, 24, frame,
+                                     reinterpret_cast<HMENU>(intptr_t{7}), nullptr, nullptr);
+    ASSERT_TRUE(button);
+    for (const Case& c : cases) {
+        WindowSpec seen;
+        boxShown = [&](FakePeer& box) {
+            seen = box.spec;
+            box.events.Answered(IDOK);
+        };
+        EXPECT_EQ(MessageBox(c.owned ? button : nullptr, "text", "caption", c.style), IDOK) << c.name;
+        EXPECT_EQ(seen.owner, c.owned ? frame : nullptr) << c.name;
+        EXPECT_EQ(seen.modality, c.modality) << c.name;
+        EXPECT_EQ(seen.aboveAll, c.aboveAll) << c.name;
+        EXPECT_EQ(seen.text, "caption") << c.name;
+        EXPECT_EQ(seen.message, "text") << c.name;
     }
 }
 
