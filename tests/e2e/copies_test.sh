@@ -79,9 +79,7 @@ xprop -id "$first_window" _NET_WM_STATE | grep -q HIDDEN && fail "the first wind
 
 # With a dialog open in the first copy, the dialog's loop takes the request.
 xdotool windowactivate --sync "$first_window"
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key b
+choose f b
 about=$(await_match --name '^About') || fail "no About box"
 xdotool windowactivate --sync "$other_window"
 second_copy "a dialog open"
@@ -98,9 +96,7 @@ xdotool search --onlyvisible --name '^About' >/dev/null && fail "a dialog open: 
 # Nothing was written by the second copy, and the first keeps its start at the close.
 cmp -s "$work/before" "$work/jobs/job.KBX" || fail "the file changed while both ran"
 xdotool windowactivate --sync "$first_window"
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
+choose f x
 for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "the first copy did not end at File, Exit"
 [ "$(start_time "$work/jobs/job.KBX")" = "$started" ] || fail "the start time changed: time was lost"

@@ -34,11 +34,9 @@ readonly DECOR_TITLE=0x08 DECOR_MENU=0x10 DECOR_MINIMIZE=0x20 DECOR_MAXIMIZE=0x4
 # KEYS (after alt+s) CAPTION CLOSABLE
 for c in "r:Edit:1" "f:Kobaltix Settings:0" "c:Copy Setup:1"; do
     IFS=: read -r keys caption closable <<<"$c"
-    before=$(program_windows)
-    xdotool windowactivate --sync "$main" key --clearmodifiers alt+s
-    sleep 0.3
-    xdotool key "$keys"
-    dialog=$(await_new_window "$before") || fail "no $caption dialog"
+    xdotool windowactivate --sync "$main"
+    choose s "$keys"
+    dialog=$(await_match --name "^$caption\$") || fail "no $caption dialog"
     sleep 0.5
     [ "$(xprop -id "$dialog" WM_NAME)" = "WM_NAME(STRING) = \"$caption\"" ] || fail "not the $caption dialog"
     read -r flags functions decorations _ < <(xprop -id "$dialog" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')

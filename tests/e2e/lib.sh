@@ -37,3 +37,12 @@ await_new_window() {
     done
     return 1
 }
+# Opens the menu of Alt+KEY of the active window and chooses ITEM by its key, once the
+# menu is up: on a busy machine a key sent before it goes to the window instead.
+choose() {
+    local shown
+    shown=$(program_windows)
+    xdotool key --clearmodifiers "alt+$1"
+    await_new_window "$shown" >/dev/null || fail "the menu of Alt+$1 did not open"
+    xdotool key "$2"
+}

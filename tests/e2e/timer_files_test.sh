@@ -69,9 +69,7 @@ xdotool windowfocus --sync "$question"
 xdotool key Return
 window=$(await_match --pid "$timer") || fail "no window on the text file"
 xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers alt+f
-sleep 0.5
-xdotool key x
+choose f x
 question=$(await_window Warning)
 xdotool windowfocus --sync "$question"
 xdotool key Return

@@ -8,16 +8,6 @@ source "$(dirname "$0")/lib.sh"
 start_display
 start_window_manager
 
-# The first visible window of that name (or, with --pid, of that program). A search
-# races with windows that close meanwhile, so it is tried again rather than waited in.
-await_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
 
 # record FILE FREQUENCY RATE ADDIN ELAPSED X Y WIDTH HEIGHT SHOW TITLE TASK
 record() {
@@ -32,14 +22,13 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 launch() {  # FILE TITLE: starts the program, sets $timer and $window
     "$program" "$1" >>"$work/out.log" 2>&1 &
     timer=$!
-    window=$(await_window --name "^$2\$") ||
+    window=$(await_match --name "^$2\$") ||
         fail "the window of $1 did not appear"
     sleep 1
 }
 finish() {  # closes the program as File, Exit does
-    xdotool windowactivate --sync "$window" key --clearmodifiers alt+f
-    sleep 0.3
-    xdotool key x
+    xdotool windowactivate --sync "$window"
+    choose f x
     for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
     wait "$timer" || fail "exit status $?"
     timer=""
@@ -62,10 +51,9 @@ launch "$work/job.KBX" "Job"
 # The window manager is told how small the user may drag the window.
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'program specified minimum size' || fail "no minimum size"
 # A fixed dialog stays fixed: its smallest size is its largest, and it cannot be maximized.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
-sleep 0.3
-xdotool key f
-dialog=$(await_window --name '^Kobaltix Settings$') || fail "no Settings"
+xdotool windowactivate --sync "$window"
+choose s f
+dialog=$(await_match --name '^Kobaltix Settings$') || fail "no Settings"
 sleep 0.5
 hints=$(xprop -id "$dialog" WM_NORMAL_HINTS)
 least=$(sed -n 's/.*minimum size: //p' <<<"$hints")
@@ -87,14 +75,12 @@ record "$work/big.KBX" 100 100 1000 3725 100 120 400 300 1 "Big" "A long task li
 record "$work/zero.KBX" 100 0 0 0 100 120 400 300 1 "Zero" ""
 launch "$work/big.KBX" "Big"
 xdotool windowactivate --sync "$window"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key o
-await_window --name '^Open$' >/dev/null || fail "no Open chooser"
+choose f o
+await_match --name '^Open$' >/dev/null || fail "no Open chooser"
 sleep 0.5
 xdotool type --delay 20 "$work/zero.KBX"
 xdotool key Return
-await_window --name '^Zero$' >/dev/null || fail "zero.KBX was not loaded"
+await_match --name '^Zero$' >/dev/null || fail "zero.KBX was not loaded"
 sleep 1
 shoot "$window" "$work/opened.png"
 finish
@@ -154,13 +140,12 @@ names() { xprop -id "$1" WM_NAME _NET_WM_NAME; }
 record "$work/untitled.KBX" 100 0 0 0 100 120 400 300 1 "" ""
 "$program" "$work/untitled.KBX" >>"$work/out.log" 2>&1 &
 timer=$!
-window=$(await_window --pid "$timer") || fail "no window"
+window=$(await_match --pid "$timer") || fail "no window"
 sleep 1
 [ "$(names "$window")" = $'WM_NAME(STRING) = \n_NET_WM_NAME(UTF8_STRING) = ' ] ||
     fail "the caption of an empty title: $(names "$window")"
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+f
-sleep 0.3
-xdotool key r
+xdotool windowactivate --sync "$window"
+choose f r
 sleep 1
 question=""
 for id in $(xdotool search --onlyvisible --pid "$timer"); do [ "$id" != "$window" ] && question=$id; done
@@ -203,17 +188,18 @@ if locale -a | grep -qi '^de_DE.utf-\?8$'; then
     record "$work/de.KBX" 100 45 0 0 100 120 400 300 1 "German" ""
     LC_ALL=de_DE.UTF-8 launch "$work/de.KBX" "German"
     for typed in "85,50" "1.234,50" ""; do
-        xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
-        sleep 0.3
-        xdotool key r
-        await_window --name '^Edit$' >/dev/null || fail "no Rate dialog"
+        xdotool windowactivate --sync "$window"
+        choose s r
+        rate=$(await_match --name '^Edit$') || fail "no Rate dialog"
+        xdotool windowactivate --sync "$rate"
         sleep 0.5
-        if [ -n "$typed" ]; then xdotool key Tab; xdotool type --delay 30 "$typed"; fi
+        # A key typed while the program has not yet taken the Tab goes to the field the
+        # focus leaves (keys are addressed when the desktop delivers them, not when the
+        # program takes them): the typing waits for the Tab.
+        if [ -n "$typed" ]; then xdotool key Tab; sleep 0.5; xdotool type --delay 30 "$typed"; fi
         xdotool key Return
         sleep 0.5
-        xdotool key --clearmodifiers alt+f
-        sleep 0.3
-        xdotool key s
+        choose f s
         sleep 1
         case "$typed" in
             "85,50") want=85.500 ;;
