@@ -193,10 +193,14 @@ if locale -a | grep -qi '^de_DE.utf-\?8$'; then
         rate=$(await_match --name '^Edit$') || fail "no Rate dialog"
         xdotool windowactivate --sync "$rate"
         sleep 0.5
-        # A key typed while the program has not yet taken the Tab goes to the field the
-        # focus leaves (keys are addressed when the desktop delivers them, not when the
-        # program takes them): the typing waits for the Tab.
-        if [ -n "$typed" ]; then xdotool key Tab; sleep 0.5; xdotool type --delay 30 "$typed"; fi
+        # Typed ahead while the program is busy (stopped): the keys after the Tab go
+        # where the Tab moved the focus, as the program takes them.
+        if [ -n "$typed" ]; then
+            kill -STOP "$timer"
+            xdotool key Tab
+            xdotool type --delay 30 "$typed"
+            kill -CONT "$timer"
+        fi
         xdotool key Return
         sleep 0.5
         choose f s

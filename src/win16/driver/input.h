@@ -9,6 +9,8 @@
 
 namespace win16::driver {
 
+class WindowPeer;
+
 // Set in the lParam of the WM_SYSKEYUP of an Alt pressed and released with no other
 // key between: that release works the menu bar.
 constexpr LPARAM kAltAlone = 1 << 25;
@@ -25,6 +27,9 @@ public:
     virtual unsigned Modifiers() const = 0;
     // Takes on the events of a double-click that the toolkit reported after this press.
     virtual void Append(NativeInput& later) = 0;
+    // Gives the event to that window's widget instead: a key whose window lost the focus
+    // before the program took it goes where the focus is now.
+    virtual void Retarget(WindowPeer& peer) = 0;
 };
 
 }  // namespace win16::driver

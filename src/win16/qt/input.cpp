@@ -46,6 +46,9 @@ public:
         if (auto* in = dynamic_cast<QtInput*>(&later))
             for (auto& e : in->events_) events_.push_back(std::move(e));
     }
+    void Retarget(driver::WindowPeer& peer) override {
+        if (auto* w = dynamic_cast<WidgetPeer*>(&peer)) target_ = w->Widget();
+    }
     void Deliver() override {
         ProgramCall call;
         for (auto& e : events_) {

@@ -21,4 +21,10 @@ void Window::Input(const MSG& msg, std::shared_ptr<driver::NativeInput> input) {
     PostInput(msg, std::move(input));
 }
 
+bool Window::TakeKey(driver::NativeInput& input) {
+    if (!peer_) return false;
+    input.Retarget(*peer_);
+    return true;
+}
+
 }  // namespace win16

@@ -61,6 +61,28 @@ bool TakePaint(MSG* msg, HWND filter) {
     return false;
 }
 
+// Keys are typed into the window that has the focus when the program takes them, as
+// typing ahead of the program expects: a key that went to the focus of its time follows
+// the focus where it has moved since (a Tab the program took after the key was typed).
+void FollowFocus(QueuedMessage& queued) {
+    switch (queued.msg.message) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            break;
+        default:
+            return;
+    }
+    if (!queued.input) return;
+    const HWND now = GetFocus();
+    if (!now || queued.msg.hwnd != queued.focus || now == queued.focus) return;
+    Window* w = FromHandle(now);
+    if (!w || !w->TakeKey(*queued.input)) return;
+    queued.msg.hwnd = now;
+    queued.focus = now;
+}
+
 }  // namespace
 
 DWORD MessageTime() {
@@ -70,7 +92,7 @@ DWORD MessageTime() {
 }
 
 void PostInput(const MSG& msg, std::shared_ptr<driver::NativeInput> input) {
-    TheQueue().posted.push_back(QueuedMessage{msg, std::move(input)});
+    TheQueue().posted.push_back(QueuedMessage{msg, std::move(input), GetFocus()});
 }
 
 QueuedMessage* FindQueued(HWND hwnd, UINT message, DWORD time) {
@@ -93,6 +115,7 @@ bool TakeMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
     driver::EventLoop().ProcessPending();
     Queue& q = TheQueue();
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        FollowFocus(*it);
         if (!ForWindow(it->msg.hwnd, hwnd) || !InRange(it->msg.message, first, last)) continue;
         *msg = it->msg;
         q.lastTaken = *it;

@@ -11,6 +11,7 @@ namespace win16 {
 struct QueuedMessage {
     MSG msg;
     std::shared_ptr<driver::NativeInput> input;  // for keys and clicks
+    HWND focus = nullptr;                         // the focus when a key was queued
 };
 
 // Queues a key or click made of a toolkit event.

@@ -114,6 +114,9 @@ public:
 
     // Sends a notification (WM_COMMAND with this window's identifier) to the parent.
     void NotifyParent(WORD code);
+    // Takes over a key queued for another window, as the focus moved on before it was
+    // taken; false when there is no widget to give it to.
+    bool TakeKey(driver::NativeInput& input);
 
     // What the peer reports; a window that reports more overrides these.
     void Input(const MSG& msg, std::shared_ptr<driver::NativeInput> input) override;

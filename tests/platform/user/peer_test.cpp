@@ -53,7 +53,9 @@ public:
     std::string Characters() const override { return {}; }
     unsigned Modifiers() const override { return 0; }
     void Append(NativeInput&) override { ++appended; }
+    void Retarget(win16::driver::WindowPeer& peer) override { target = &peer; }
     int appended = 0;
+    win16::driver::WindowPeer* target = nullptr;
 };
 
 std::map<HWND, FakePeer*> peers;
@@ -250,3 +252,31 @@ TEST_F(PeerTest, AMessageBoxStandsBeforeItsOwnersWindowAsItsStyleSays) {
 }
 
 }  // namespace
+
+// Keys typed ahead of the program go where the focus is when it takes them: a key that
+// went to the focus of its time follows the focus the program moved meanwhile (a Tab
+// taken after the next key was typed); a key for a window without the focus stays its.
+TEST_F(PeerTest, AKeyTypedAheadGoesWhereTheFocusIsWhenTheProgramTakesIt) {
+    const HWND w = Frame();
+    const HWND first = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, w, nullptr, nullptr, nullptr);
+    const HWND second = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, w, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(first && second);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+
+    SetFocus(first);
+    auto typedAhead = std::make_shared<FakeInput>();
+    peers.at(first)->events.Input(MSG{first, WM_KEYDOWN, '8', 0, 700, {0, 0}}, typedAhead);
+    auto elsewhere = std::make_shared<FakeInput>();
+    peers.at(w)->events.Input(MSG{w, WM_KEYDOWN, '9', 0, 701, {0, 0}}, elsewhere);
+    SetFocus(second);  // the Tab, taken by the program after the keys were typed
+
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, second);
+    EXPECT_EQ(m.wParam, WPARAM{'8'});
+    EXPECT_EQ(typedAhead->target, peers.at(second));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, w);
+    EXPECT_EQ(elsewhere->target, nullptr);
+}
