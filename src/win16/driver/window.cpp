@@ -9,8 +9,8 @@ WindowPeerFactory installed = nullptr;
 
 void InstallWindowPeerFactory(WindowPeerFactory factory) { installed = factory; }
 
-std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec, WindowEvents& events) {
-    return installed ? installed(spec, events) : nullptr;
+std::unique_ptr<WindowPeer> CreateWindowPeer(const PeerRequest& request, WindowEvents& events) {
+    return installed ? installed(request, events) : nullptr;
 }
 
 }  // namespace win16::driver

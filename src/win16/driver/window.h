@@ -41,11 +41,11 @@ struct MenuEntry {
     bool separator = false;
     bool grayed = false;
     bool checked = false;
-    bool dropDown = false;         // opens `popup` instead of being a command
+    bool dropDown = false;  // opens `popup` instead of being a command
     std::vector<MenuEntry> popup;
 };
 
-struct WindowSpec {
+struct PeerRequest {
     PeerKind kind = PeerKind::Frame;
     HWND hwnd = nullptr;    // the window's own handle
     HWND parent = nullptr;  // a child's parent, whose client area it sits in
@@ -150,11 +150,11 @@ public:
     virtual void SelectText(int /*start*/, int /*end*/) {}
 };
 
-using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(const WindowSpec& spec, WindowEvents& events);
+using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(const PeerRequest& request, WindowEvents& events);
 
 // Installed once at start-up by the toolkit side.
 void InstallWindowPeerFactory(WindowPeerFactory factory);
 // None while no toolkit is installed.
-std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec, WindowEvents& events);
+std::unique_ptr<WindowPeer> CreateWindowPeer(const PeerRequest& request, WindowEvents& events);
 
 }  // namespace win16::driver

@@ -10,12 +10,12 @@ namespace {
 
 class PushButtonPeer final : public WidgetPeer {
 public:
-    PushButtonPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
+    PushButtonPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
         auto button = std::make_unique<QPushButton>();
         button_ = button.get();
         button_->setAutoDefault(false);
-        button_->setDefault((spec.style & 0x0F) == BS_DEFPUSHBUTTON);
-        button_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+        button_->setDefault((request.style & 0x0F) == BS_DEFPUSHBUTTON);
+        button_->setGeometry(request.x, request.y, std::max(request.width, 0), std::max(request.height, 0));
         QObject::connect(button_, &QPushButton::clicked, Context(), [this] { Events().Clicked(); });
         Attach(std::move(button));
     }
@@ -35,8 +35,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<driver::WindowPeer> MakePushButtonPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    return std::make_unique<PushButtonPeer>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakePushButtonPeer(const driver::PeerRequest& request,
+                                                       driver::WindowEvents& events) {
+    return std::make_unique<PushButtonPeer>(request, events);
 }
 
 }  // namespace win16::qt

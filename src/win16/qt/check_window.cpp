@@ -9,10 +9,10 @@ namespace {
 template <typename Button>
 class CheckPeer final : public WidgetPeer {
 public:
-    CheckPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
+    CheckPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
         auto button = std::make_unique<CheckButton<Button>>();
         button_ = button.get();
-        button_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+        button_->setGeometry(request.x, request.y, std::max(request.width, 0), std::max(request.height, 0));
         QObject::connect(button_, &QAbstractButton::clicked, Context(), [this] {
             ProgramCall call;
             Events().Clicked();
@@ -36,9 +36,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<driver::WindowPeer> MakeCheckPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    if (spec.kind == driver::PeerKind::RadioButton) return std::make_unique<CheckPeer<QRadioButton>>(spec, events);
-    return std::make_unique<CheckPeer<QCheckBox>>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakeCheckPeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
+    if (request.kind == driver::PeerKind::RadioButton)
+        return std::make_unique<CheckPeer<QRadioButton>>(request, events);
+    return std::make_unique<CheckPeer<QCheckBox>>(request, events);
 }
 
 }  // namespace win16::qt

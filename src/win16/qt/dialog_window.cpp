@@ -24,18 +24,19 @@ int CaptionWidth(const QWidget& frame, const std::string& caption) {
 
 class DialogPeer final : public FramePeer {
 public:
-    DialogPeer(const driver::WindowSpec& spec, driver::WindowEvents& events)
-        : FramePeer(spec, events), closable_(spec.style & WS_SYSMENU) {
+    DialogPeer(const driver::PeerRequest& request, driver::WindowEvents& events)
+        : FramePeer(request, events), closable_(request.style & WS_SYSMENU) {
         QWidget* frame = Widget();
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (closable_) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         frame->setWindowFlags(flags);
-        frame->setFixedSize(std::max({spec.width, CaptionWidth(*frame, spec.text), 1}), std::max(spec.height, 1));
+        frame->setFixedSize(std::max({request.width, CaptionWidth(*frame, request.text), 1}),
+                            std::max(request.height, 1));
         // The controls made later inherit it.
-        frame->setFont(DialogFontAt(spec.fontSize));
-        frame->move(spec.x, spec.y);
+        frame->setFont(DialogFontAt(request.fontSize));
+        frame->move(request.x, request.y);
         frame->winId();
-        if (QWidget* ownerWidget = WidgetOf(spec.owner); ownerWidget && ownerWidget->window()->windowHandle())
+        if (QWidget* ownerWidget = WidgetOf(request.owner); ownerWidget && ownerWidget->window()->windowHandle())
             frame->windowHandle()->setTransientParent(ownerWidget->window()->windowHandle());
     }
 
@@ -52,8 +53,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<driver::WindowPeer> MakeDialogPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    return std::make_unique<DialogPeer>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakeDialogPeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
+    return std::make_unique<DialogPeer>(request, events);
 }
 
 }  // namespace win16::qt

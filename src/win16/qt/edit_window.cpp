@@ -8,12 +8,12 @@ namespace {
 
 class EditPeer final : public WidgetPeer {
 public:
-    EditPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
-        auto field = std::make_unique<EditField>((spec.style & ES_AUTOHSCROLL) != 0);
+    EditPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
+        auto field = std::make_unique<EditField>((request.style & ES_AUTOHSCROLL) != 0);
         field_ = field.get();
-        field_->SetBorder((spec.style & WS_BORDER) != 0);
-        field_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
-        field_->SetAnsiText(spec.text);
+        field_->SetBorder((request.style & WS_BORDER) != 0);
+        field_->setGeometry(request.x, request.y, std::max(request.width, 0), std::max(request.height, 0));
+        field_->SetAnsiText(request.text);
         field_->onChange = [this] {
             ProgramCall call;
             Events().Edited();
@@ -41,8 +41,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<driver::WindowPeer> MakeEditPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    return std::make_unique<EditPeer>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakeEditPeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
+    return std::make_unique<EditPeer>(request, events);
 }
 
 }  // namespace win16::qt

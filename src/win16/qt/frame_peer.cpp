@@ -88,22 +88,22 @@ QColor ColourOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16)
 
 }  // namespace
 
-FramePeer::FramePeer(const driver::WindowSpec& spec, driver::WindowEvents& events)
-    : WidgetPeer(spec, events), background_(ColourOf(spec.background)) {
+FramePeer::FramePeer(const driver::PeerRequest& request, driver::WindowEvents& events)
+    : WidgetPeer(request, events), background_(ColourOf(request.background)) {
     auto frame = std::make_unique<FrameWidget>();
     frame_ = frame.get();
     frame_->owner = this;
-    if (spec.hasMenu) bar_ = std::make_unique<MenuBar>(events, spec.menu, frame_, Context());
+    if (request.hasMenu) bar_ = std::make_unique<MenuBar>(events, request.menu, frame_, Context());
     client_ = new ClientArea(frame_);
     client_->owner = this;
-    if (spec.icon) frame_->setWindowIcon(IconOf(spec.icon));
+    if (request.icon) frame_->setWindowIcon(IconOf(request.icon));
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // CW_USEDEFAULT: the desktop chooses, as the window system did for the program.
-    const bool defaultSize = spec.width == CW_USEDEFAULT;
-    frame_->resize(defaultSize ? screen.width() / 2 : std::max(spec.width, 1),
-                   defaultSize ? screen.height() / 2 : std::max(spec.height, 1));
-    if (spec.x != CW_USEDEFAULT) frame_->move(spec.x, spec.y);
+    const bool defaultSize = request.width == CW_USEDEFAULT;
+    frame_->resize(defaultSize ? screen.width() / 2 : std::max(request.width, 1),
+                   defaultSize ? screen.height() / 2 : std::max(request.height, 1));
+    if (request.x != CW_USEDEFAULT) frame_->move(request.x, request.y);
     Attach(std::move(frame));
     TakeInputOf(client_);
     // Keys go to the window itself until the program or a click gives a control the
@@ -375,8 +375,8 @@ void FramePeer::Moved() {
 
 void FramePeer::CloseRequested() { Events().CloseAsked(); }
 
-std::unique_ptr<driver::WindowPeer> MakeFramePeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    return std::make_unique<FramePeer>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakeFramePeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
+    return std::make_unique<FramePeer>(request, events);
 }
 
 FramePeer* FramePeerOf(HWND hwnd) { return dynamic_cast<FramePeer*>(PeerOf(hwnd)); }

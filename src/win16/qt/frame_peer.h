@@ -16,7 +16,7 @@ class ClientArea;
 
 class FramePeer : public WidgetPeer {
 public:
-    FramePeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
+    FramePeer(const driver::PeerRequest& request, driver::WindowEvents& events);
     ~FramePeer() override;
 
     QWidget* ClientWidget() const override;

@@ -32,32 +32,32 @@ QMessageBox::Icon IconOf(driver::BoxSign sign) {
 
 class MessageBoxPeer final : public WidgetPeer {
 public:
-    MessageBoxPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
-        QWidget* ownerWidget = WidgetOf(spec.owner);
+    MessageBoxPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
+        QWidget* ownerWidget = WidgetOf(request.owner);
         auto box = std::make_unique<QMessageBox>(ownerWidget);
         box_ = box.get();
-        box_->setText(FromAnsi(spec.message));
-        box_->setIcon(IconOf(spec.sign));
+        box_->setText(FromAnsi(request.message));
+        box_->setIcon(IconOf(request.sign));
         box_->setTextFormat(Qt::PlainText);
         // The buttons keep the order the API side gave them; their roles say nothing to
-        // the toolkit, so that only the one the spec names answers Escape.
-        for (const driver::BoxButton& b : spec.buttons) {
+        // the toolkit, so that only the one the request names answers Escape.
+        for (const driver::BoxButton& b : request.buttons) {
             QPushButton* button = box_->addButton(FromAnsi(b.text), QMessageBox::ActionRole);
             buttons_.push_back({b.answer, button});
-            if (b.answer == spec.defaultAnswer) box_->setDefaultButton(button);
-            if (b.answer == spec.escapeAnswer) box_->setEscapeButton(button);
+            if (b.answer == request.defaultAnswer) box_->setDefaultButton(button);
+            if (b.answer == request.escapeAnswer) box_->setEscapeButton(button);
         }
         QObject::connect(box_, &QMessageBox::buttonClicked, Context(), [this](QAbstractButton* clicked) {
             for (const auto& [answer, button] : buttons_)
                 if (button == clicked) Events().Answered(answer);
         });
-        if (spec.modality == driver::BoxModality::All)
+        if (request.modality == driver::BoxModality::All)
             box_->setWindowModality(Qt::ApplicationModal);
-        else if (spec.modality == driver::BoxModality::Owner && ownerWidget)
+        else if (request.modality == driver::BoxModality::Owner && ownerWidget)
             box_->setWindowModality(Qt::WindowModal);
         else
             box_->setWindowModality(Qt::NonModal);
-        if (spec.aboveAll) box_->setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (request.aboveAll) box_->setWindowFlag(Qt::WindowStaysOnTopHint);
         Attach(std::move(box), false);
     }
 
@@ -96,8 +96,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<driver::WindowPeer> MakeMessageBoxPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    return std::make_unique<MessageBoxPeer>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakeMessageBoxPeer(const driver::PeerRequest& request,
+                                                       driver::WindowEvents& events) {
+    return std::make_unique<MessageBoxPeer>(request, events);
 }
 
 QPushButton* MessageBoxButton(HWND box, int answer) {

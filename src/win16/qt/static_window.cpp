@@ -8,10 +8,10 @@ namespace {
 
 class StaticPeer final : public WidgetPeer {
 public:
-    StaticPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) : WidgetPeer(spec, events) {
-        auto control = std::make_unique<StaticControl>(spec.look, (spec.style & WS_BORDER) != 0);
+    StaticPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
+        auto control = std::make_unique<StaticControl>(request.look, (request.style & WS_BORDER) != 0);
         control_ = control.get();
-        control_->setGeometry(spec.x, spec.y, std::max(spec.width, 0), std::max(spec.height, 0));
+        control_->setGeometry(request.x, request.y, std::max(request.width, 0), std::max(request.height, 0));
         Attach(std::move(control));
     }
 
@@ -26,8 +26,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<driver::WindowPeer> MakeStaticPeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    return std::make_unique<StaticPeer>(spec, events);
+std::unique_ptr<driver::WindowPeer> MakeStaticPeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
+    return std::make_unique<StaticPeer>(request, events);
 }
 
 }  // namespace win16::qt

@@ -25,8 +25,12 @@ ProgramCall::ProgramCall() { ++programCalls; }
 ProgramCall::~ProgramCall() { --programCalls; }
 bool ProgramCall::Active() { return programCalls > 0; }
 
-WidgetPeer::WidgetPeer(const driver::WindowSpec& spec, driver::WindowEvents& events)
-    : hwnd_(spec.hwnd), parent_(spec.parent), style_(spec.style), text_(spec.text), events_(events),
+WidgetPeer::WidgetPeer(const driver::PeerRequest& request, driver::WindowEvents& events)
+    : hwnd_(request.hwnd),
+      parent_(request.parent),
+      style_(request.style),
+      text_(request.text),
+      events_(events),
       context_(std::make_unique<QObject>()) {
     EnsureApplication();
     Peers()[hwnd_] = this;

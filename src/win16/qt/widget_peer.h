@@ -25,7 +25,7 @@ public:
 
 class WidgetPeer : public driver::WindowPeer {
 public:
-    WidgetPeer(const driver::WindowSpec& spec, driver::WindowEvents& events);
+    WidgetPeer(const driver::PeerRequest& request, driver::WindowEvents& events);
     ~WidgetPeer() override;
 
     HWND Handle() const { return hwnd_; }

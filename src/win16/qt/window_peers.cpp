@@ -5,23 +5,23 @@
 namespace win16::qt {
 namespace {
 
-std::unique_ptr<driver::WindowPeer> MakePeer(const driver::WindowSpec& spec, driver::WindowEvents& events) {
-    switch (spec.kind) {
+std::unique_ptr<driver::WindowPeer> MakePeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
+    switch (request.kind) {
         case driver::PeerKind::Frame:
-            return MakeFramePeer(spec, events);
+            return MakeFramePeer(request, events);
         case driver::PeerKind::Dialog:
-            return MakeDialogPeer(spec, events);
+            return MakeDialogPeer(request, events);
         case driver::PeerKind::PushButton:
-            return MakePushButtonPeer(spec, events);
+            return MakePushButtonPeer(request, events);
         case driver::PeerKind::CheckBox:
         case driver::PeerKind::RadioButton:
-            return MakeCheckPeer(spec, events);
+            return MakeCheckPeer(request, events);
         case driver::PeerKind::Edit:
-            return MakeEditPeer(spec, events);
+            return MakeEditPeer(request, events);
         case driver::PeerKind::Static:
-            return MakeStaticPeer(spec, events);
+            return MakeStaticPeer(request, events);
         case driver::PeerKind::MessageBox:
-            return MakeMessageBoxPeer(spec, events);
+            return MakeMessageBoxPeer(request, events);
     }
     return nullptr;
 }

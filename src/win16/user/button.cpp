@@ -10,7 +10,7 @@ constexpr DWORD kButtonKind = 0x0F;
 }  // namespace
 
 PushButton::PushButton(const CreateParams& params) : Window(params) {
-    MakePeer(SpecOf(driver::PeerKind::PushButton, params));
+    MakePeer(RequestOf(driver::PeerKind::PushButton, params));
 }
 
 LRESULT PushButton::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -29,7 +29,7 @@ void PushButton::Clicked() { NotifyParent(BN_CLICKED); }
 CheckButton::CheckButton(const CreateParams& params) : Window(params) {
     const DWORD kind = params.style & kButtonKind;
     const bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
-    MakePeer(SpecOf(radio ? driver::PeerKind::RadioButton : driver::PeerKind::CheckBox, params));
+    MakePeer(RequestOf(radio ? driver::PeerKind::RadioButton : driver::PeerKind::CheckBox, params));
 }
 
 bool CheckButton::Checked() const { return Peer() && Peer()->Checked(); }

@@ -68,7 +68,7 @@ bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, 
 class DialogWindow final : public FrameWindow {
 public:
     DialogWindow(const CreateParams& params, DialogState& state, HWND owner, int fontSize)
-        : FrameWindow(params, Spec(params, owner, fontSize)), state_(state), clientPosition_{params.x, params.y} {}
+        : FrameWindow(params, Request(params, owner, fontSize)), state_(state), clientPosition_{params.x, params.y} {}
 
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) override {
         return DialogProc(*this, state_, msg, wParam, lParam);
@@ -92,11 +92,11 @@ protected:
     void FocusWithin(Window& focus) override { ShowDefaultButton(*this, state_, &focus); }
 
 private:
-    static driver::WindowSpec Spec(const CreateParams& params, HWND owner, int fontSize) {
-        driver::WindowSpec spec = SpecOf(driver::PeerKind::Dialog, params);
-        spec.owner = owner;
-        spec.fontSize = fontSize;
-        return spec;
+    static driver::PeerRequest Request(const CreateParams& params, HWND owner, int fontSize) {
+        driver::PeerRequest request = RequestOf(driver::PeerKind::Dialog, params);
+        request.owner = owner;
+        request.fontSize = fontSize;
+        return request;
     }
 
     DialogState& state_;

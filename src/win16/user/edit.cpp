@@ -3,7 +3,7 @@
 namespace win16 {
 
 EditWindow::EditWindow(const CreateParams& params) : Window(params) {
-    MakePeer(SpecOf(driver::PeerKind::Edit, params));
+    MakePeer(RequestOf(driver::PeerKind::Edit, params));
 }
 
 std::string EditWindow::Text() const { return Peer() ? Peer()->Text() : std::string(); }

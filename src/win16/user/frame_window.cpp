@@ -28,26 +28,26 @@ std::vector<driver::MenuEntry> EntriesOf(const Win16Menu& menu) {
     return out;
 }
 
-driver::WindowSpec FrameSpec(const CreateParams& params) {
-    driver::WindowSpec spec = SpecOf(driver::PeerKind::Frame, params);
+driver::PeerRequest FrameRequest(const CreateParams& params) {
+    driver::PeerRequest request = RequestOf(driver::PeerKind::Frame, params);
     if (const WindowClass* cls = params.cls) {
-        if (cls->icon) spec.icon = cls->icon->resource;
-        if (cls->background) spec.background = BrushColor(cls->background);
+        if (cls->icon) request.icon = cls->icon->resource;
+        if (cls->background) request.background = BrushColor(cls->background);
     }
-    return spec;
+    return request;
 }
 
 }  // namespace
 
-FrameWindow::FrameWindow(const CreateParams& params) : FrameWindow(params, FrameSpec(params)) {}
+FrameWindow::FrameWindow(const CreateParams& params) : FrameWindow(params, FrameRequest(params)) {}
 
-FrameWindow::FrameWindow(const CreateParams& params, driver::WindowSpec spec) : Window(params), menu_(params.menu) {
+FrameWindow::FrameWindow(const CreateParams& params, driver::PeerRequest request) : Window(params), menu_(params.menu) {
     Win16Menu* menu = FromMenuHandle(menu_);
     if (menu) {
-        spec.hasMenu = true;
-        spec.menu = EntriesOf(*menu);
+        request.hasMenu = true;
+        request.menu = EntriesOf(*menu);
     }
-    MakePeer(std::move(spec));
+    MakePeer(std::move(request));
     if (!menu) return;
     // The bar shows every change to the menu's checks and graying.
     menu->changed = [this](UINT id) {

@@ -23,8 +23,8 @@ public:
     void MenuChosen(UINT id) override;
 
 protected:
-    // A dialog's frame: the kind and the rest of the spec are the dialog's.
-    FrameWindow(const CreateParams& params, driver::WindowSpec spec);
+    // A dialog's frame: the kind and the rest of the request are the dialog's.
+    FrameWindow(const CreateParams& params, driver::PeerRequest request);
 
     // Opens the drop-down (or chooses the command) of the bar whose mnemonic this is.
     void OpenMenuByMnemonic(char letter);

@@ -43,35 +43,35 @@ driver::BoxSign SignOf(UINT style) {
     }
 }
 
-driver::WindowSpec BoxSpec(const CreateParams& params, HWND owner, const std::string& message) {
+driver::PeerRequest BoxRequest(const CreateParams& params, HWND owner, const std::string& message) {
     const UINT style = params.style;
-    driver::WindowSpec spec = SpecOf(driver::PeerKind::MessageBox, params);
-    spec.owner = owner;
-    spec.message = message;
-    spec.sign = SignOf(style);
-    spec.buttons = ButtonsOf(style);
+    driver::PeerRequest request = RequestOf(driver::PeerKind::MessageBox, params);
+    request.owner = owner;
+    request.message = message;
+    request.sign = SignOf(style);
+    request.buttons = ButtonsOf(style);
     const size_t defaultIndex = (style & 0x0F00) >> 8;
-    spec.defaultAnswer = spec.buttons[defaultIndex < spec.buttons.size() ? defaultIndex : 0].answer;
+    request.defaultAnswer = request.buttons[defaultIndex < request.buttons.size() ? defaultIndex : 0].answer;
     // Only Cancel (or a lone OK) answers Escape, and No where it is the default of a
     // Yes/No question.
-    for (const driver::BoxButton& b : spec.buttons)
+    for (const driver::BoxButton& b : request.buttons)
         if (b.answer == IDCANCEL || (style & 0x0F) == MB_OK ||
-            ((style & 0x0F) == MB_YESNO && b.answer == IDNO && spec.defaultAnswer == IDNO))
-            spec.escapeAnswer = b.answer;
-    spec.modality = (style & (MB_TASKMODAL | MB_SYSTEMMODAL)) ? driver::BoxModality::All
-                    : owner                                   ? driver::BoxModality::Owner
-                                                              : driver::BoxModality::None;
-    spec.aboveAll = (style & MB_SYSTEMMODAL) != 0;
-    return spec;
+            ((style & 0x0F) == MB_YESNO && b.answer == IDNO && request.defaultAnswer == IDNO))
+            request.escapeAnswer = b.answer;
+    request.modality = (style & (MB_TASKMODAL | MB_SYSTEMMODAL)) ? driver::BoxModality::All
+                       : owner                                   ? driver::BoxModality::Owner
+                                                                 : driver::BoxModality::None;
+    request.aboveAll = (style & MB_SYSTEMMODAL) != 0;
+    return request;
 }
 
 // The window's text is the caption.
 class MessageBoxWindow final : public Window {
 public:
     MessageBoxWindow(const CreateParams& params, HWND owner, const std::string& message) : Window(params) {
-        driver::WindowSpec spec = BoxSpec(params, owner, message);
-        escape_ = spec.escapeAnswer;
-        MakePeer(std::move(spec));
+        driver::PeerRequest request = BoxRequest(params, owner, message);
+        escape_ = request.escapeAnswer;
+        MakePeer(std::move(request));
     }
 
     bool Made() const { return Peer() != nullptr; }

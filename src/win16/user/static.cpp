@@ -25,9 +25,9 @@ namespace {
 class StaticWindow final : public Window {
 public:
     explicit StaticWindow(const CreateParams& params) : Window(params) {
-        driver::WindowSpec spec = SpecOf(driver::PeerKind::Static, params);
-        spec.look = StaticKindOf(params.style);
-        MakePeer(std::move(spec));
+        driver::PeerRequest request = RequestOf(driver::PeerKind::Static, params);
+        request.look = StaticKindOf(params.style);
+        MakePeer(std::move(request));
     }
 };
 

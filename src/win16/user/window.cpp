@@ -63,8 +63,13 @@ private:
 };
 
 Window::Window(const CreateParams& params)
-    : handle_(WindowRegistry::Get().Reserve()), parent_(params.parent), class_(params.cls),
-      className_(params.className), id_(params.id), style_(params.style), text_(params.text) {}
+    : handle_(WindowRegistry::Get().Reserve()),
+      parent_(params.parent),
+      class_(params.cls),
+      className_(params.className),
+      id_(params.id),
+      style_(params.style),
+      text_(params.text) {}
 
 Window::~Window() = default;
 
@@ -87,19 +92,19 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(msg, wParam, lParam);
 }
 
-driver::WindowSpec SpecOf(driver::PeerKind kind, const CreateParams& params) {
-    driver::WindowSpec spec;
-    spec.kind = kind;
-    spec.x = params.x, spec.y = params.y, spec.width = params.width, spec.height = params.height;
-    return spec;
+driver::PeerRequest RequestOf(driver::PeerKind kind, const CreateParams& params) {
+    driver::PeerRequest request;
+    request.kind = kind;
+    request.x = params.x, request.y = params.y, request.width = params.width, request.height = params.height;
+    return request;
 }
 
-void Window::MakePeer(driver::WindowSpec spec) {
-    spec.hwnd = handle_;
-    spec.parent = parent_ ? parent_->handle_ : nullptr;
-    spec.text = text_;
-    spec.style = style_;
-    peer_ = driver::CreateWindowPeer(spec, *this);
+void Window::MakePeer(driver::PeerRequest request) {
+    request.hwnd = handle_;
+    request.parent = parent_ ? parent_->handle_ : nullptr;
+    request.text = text_;
+    request.style = style_;
+    peer_ = driver::CreateWindowPeer(request, *this);
 }
 
 void Window::SetText(const std::string& text) {

@@ -133,8 +133,8 @@ public:
     void Answered(int) override {}
 
 protected:
-    // The peer of the kind asked for; the spec names this window and its parent.
-    void MakePeer(driver::WindowSpec spec);
+    // The peer of the kind asked for; the request names this window and its parent.
+    void MakePeer(driver::PeerRequest request);
     driver::WindowPeer* Peer() const { return peer_.get(); }
     // Focus moved to this top-level window or one of its controls.
     virtual void FocusWithin(Window&) {}
@@ -155,8 +155,8 @@ private:
     std::unique_ptr<driver::WindowPeer> peer_;
 };
 
-// A peer's spec of that kind, placed where the window is to be.
-driver::WindowSpec SpecOf(driver::PeerKind kind, const CreateParams& params);
+// A peer's request of that kind, placed where the window is to be.
+driver::PeerRequest RequestOf(driver::PeerKind kind, const CreateParams& params);
 
 // The live window of a handle, or none.
 Window* FromHandle(HWND hwnd);

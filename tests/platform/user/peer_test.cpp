@@ -16,13 +16,15 @@
 namespace {
 
 using win16::driver::NativeInput;
+using win16::driver::PeerRequest;
 using win16::driver::WindowEvents;
-using win16::driver::WindowSpec;
 
 class FakePeer final : public win16::driver::WindowPeer {
 public:
-    FakePeer(const WindowSpec& made, WindowEvents& reported)
-        : spec(made), events(reported), rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height} {}
+    FakePeer(const PeerRequest& made, WindowEvents& reported)
+        : request(made),
+          events(reported),
+          rect{request.x, request.y, request.x + request.width, request.y + request.height} {}
 
     void Detach() override {}
     void SetText(const std::string&) override {}
@@ -40,7 +42,7 @@ public:
     void Invalidate() override {}
     void SetDefaultLook(bool isDefault) override { defaultLook = isDefault; }
 
-    WindowSpec spec;
+    PeerRequest request;
     WindowEvents& events;
     RECT rect;
     bool shown = false;
@@ -66,12 +68,12 @@ std::function<void(FakePeer&)> boxShown;
 void FakePeer::Show(int cmdShow) {
     shown = cmdShow != SW_HIDE;
     if (shown) events.Resized(true);
-    if (shown && spec.kind == win16::driver::PeerKind::MessageBox && boxShown) boxShown(*this);
+    if (shown && request.kind == win16::driver::PeerKind::MessageBox && boxShown) boxShown(*this);
 }
 
-std::unique_ptr<win16::driver::WindowPeer> MakeFake(const WindowSpec& spec, WindowEvents& events) {
-    auto peer = std::make_unique<FakePeer>(spec, events);
-    peers[spec.hwnd] = peer.get();
+std::unique_ptr<win16::driver::WindowPeer> MakeFake(const PeerRequest& request, WindowEvents& events) {
+    auto peer = std::make_unique<FakePeer>(request, events);
+    peers[request.hwnd] = peer.get();
     return peer;
 }
 
@@ -204,7 +206,7 @@ TEST_F(PeerTest, AMessageBoxAnswersWithItsButtonOrAsEscapeWouldWhenItGoes) {
     for (const Case& c : cases) {
         std::vector<int> offered;
         boxShown = [&](FakePeer& box) {
-            for (const auto& b : box.spec.buttons) offered.push_back(b.answer);
+            for (const auto& b : box.request.buttons) offered.push_back(b.answer);
             if (c.pressed)
                 box.events.Answered(c.pressed);
             else
@@ -237,9 +239,9 @@ TEST_F(PeerTest, AMessageBoxStandsBeforeItsOwnersWindowAsItsStyleSays) {
                                      reinterpret_cast<HMENU>(intptr_t{7}), nullptr, nullptr);
     ASSERT_TRUE(button);
     for (const Case& c : cases) {
-        WindowSpec seen;
+        PeerRequest seen;
         boxShown = [&](FakePeer& box) {
-            seen = box.spec;
+            seen = box.request;
             box.events.Answered(IDOK);
         };
         EXPECT_EQ(MessageBox(c.owned ? button : nullptr, "text", "caption", c.style), IDOK) << c.name;
