@@ -43,6 +43,7 @@ import unohelper  # noqa: E402
 from com.sun.star.frame import XStatusListener  # noqa: E402
 
 NA = 32767  # Calc's error number of #N/A
+ADD_IN = 11  # the number of the Function Wizard's category Add-In
 work = tempfile.mkdtemp(prefix="kbx-calc-")
 failures = []
 processes = []
@@ -211,6 +212,17 @@ try:
         sheet.getCellRangeByName(name).setFormula(text)
     cell = lambda sheet, name: sheet.getCellRangeByName(name)  # noqa: E731
     total, time_cell, cost, add_in = (cell(first, n) for n in ("A1", "A2", "A3", "A4"))
+
+    # The Function Wizard's entry: Calc lists every add-in function under Add-In.
+    wizard = context.ServiceManager.createInstanceWithContext("com.sun.star.sheet.FunctionDescriptions", context)
+    entry = {p.Name: p.Value for p in wizard.getByName("KBX")}
+    arguments = [(a.Name, a.Description) for a in entry["Arguments"]]
+    check(entry["Category"] == ADD_IN and "#N/A" in entry["Description"], "the wizard lists KBX under Add-In: %r"
+          % ((entry["Category"], entry["Description"]),))
+    check([name for name, _ in arguments] == ["File", "Item"] and all(text for _, text in arguments)
+          and "Err:502" in arguments[1][1], "the wizard describes both arguments: %r" % arguments)
+    check(total.getPropertyValue("FormulaLocal").startswith("=KBX("), "the function's English name is KBX: %r"
+          % total.getPropertyValue("FormulaLocal"))
 
     check(total.getError() == NA and cell(second, "A2").getError() == NA,
           "with no timer running the cells show #N/A: %r" % total.getString())
