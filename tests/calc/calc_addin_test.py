@@ -3,7 +3,10 @@
 the private session bus the test is run on, against running copies of the program.
 Cells are read back through UNO as a repaint reads them: no recalculation is asked.
 
-usage: calc_addin_test.py KOBALTIX EXTENSION_FOLDER
+The add-in is installed from the build as the Debian package installs it for every
+user: into LibreOffice's folder of bundled extensions (here one of the test's own).
+
+usage: calc_addin_test.py KOBALTIX CMAKE BUILD EXTENSIONS_FOLDER
 Exits 77 (skipped) when LibreOffice or what the add-in needs is missing."""
 import os
 import shutil
@@ -14,7 +17,7 @@ import sys
 import tempfile
 import time
 
-KOBALTIX, EXTENSION = sys.argv[1:3]
+KOBALTIX, CMAKE, BUILD, EXTENSIONS = sys.argv[1:5]
 SKIP = 77
 
 
@@ -131,9 +134,14 @@ class State(unohelper.Base, XStatusListener):
 
 
 def start_office():
-    # The add-in as the package installs it, for every user: a bundled extension.
-    bundled = os.path.join(work, "bundled")
-    shutil.copytree(EXTENSION, os.path.join(bundled, "kobaltix-calc"), ignore=shutil.ignore_patterns("__pycache__"))
+    root = os.path.join(work, "root")
+    subprocess.run([CMAKE, "--install", BUILD, "--component", "calc-addin", "--prefix", "/usr"],
+                   env=dict(os.environ, DESTDIR=root), stdout=subprocess.DEVNULL, check=True)
+    bundled = os.path.join(root, os.path.join("/usr", EXTENSIONS).lstrip("/"))
+    installed = sorted(os.listdir(os.path.join(bundled, "kobaltix-calc")))
+    check(installed == ["Accelerators.xcu", "Addons.xcu", "CalcAddIns.xcu", "META-INF", "ProtocolHandler.xcu",
+                        "XFunctions.rdb", "description-en.txt", "description.xml", "kobaltix_calc.py", "pythonpath"],
+          "the extension installed: %r" % installed)
     pipe = "kbx-calc-%d" % os.getpid()
     env = dict(os.environ, HOME=work, SAL_USE_VCLPLUGIN="gen")
     office = subprocess.Popen([SOFFICE, "--invisible", "--norestore", "--nologo", "--nodefault",
