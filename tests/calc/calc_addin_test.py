@@ -8,6 +8,7 @@ user: into LibreOffice's folder of bundled extensions (here one of the test's ow
 
 usage: calc_addin_test.py KOBALTIX CMAKE BUILD EXTENSIONS_FOLDER
 Exits 77 (skipped) when LibreOffice or what the add-in needs is missing."""
+import importlib.util
 import os
 import shutil
 import signal
@@ -34,9 +35,7 @@ try:
     from com.sun.star.beans import PropertyValue
 except ImportError:
     skip("LibreOffice's Python bridge (python3-uno) is not installed")
-try:
-    import jeepney  # noqa: F401 (the add-in's bus client)
-except ImportError:
+if importlib.util.find_spec("jeepney") is None:
     skip("python3-jeepney, which the add-in talks to the bus with, is not installed")
 for tool in ("xdotool", "xclip", "dbus-monitor"):
     if not shutil.which(tool):
