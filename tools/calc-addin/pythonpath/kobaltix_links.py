@@ -228,6 +228,16 @@ class Links:
                 timers.append(owner)
         return timers
 
+    def _topics(self, owner, wanted):
+        """The wanted topics among those the timer serves: one question to each timer,
+        however many files the cells name. Without the list, every wanted topic."""
+        try:
+            pairs = self._timer_call(owner, "WildConnect", "ss", "KBX", "")[0]
+        except _Failed:
+            return set(wanted)
+        served = {topic.translate(_UPPER) for _, topic in pairs}
+        return {topic for topic in wanted if topic in served}
+
     def _wanted(self):
         with self._lock:
             return set(self._links)
@@ -255,14 +265,14 @@ class Links:
                 timers = self._timers()
             except _Failed:
                 timers = []
-            for topic in missing:
-                for owner in timers:
+            for owner in timers:
+                for topic in missing & self._topics(owner, missing):
                     try:
                         number = self._timer_call(owner, "Connect", "s", topic)[0]
                     except _Failed:
-                        continue  # not this timer's file
+                        continue  # withdrawn meanwhile
                     self._conversations[topic] = _Conversation(owner, number)
-                    break
+                    missing.discard(topic)
 
         for topic, item in wanted:
             conversation = self._conversations.get(topic)
