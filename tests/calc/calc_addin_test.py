@@ -214,6 +214,7 @@ try:
         (second, "A1"): '=KBX("%s";"Total")' % acme_path,
         (second, "A2"): '=KBX("%s";"Total")' % other_path,
         (second, "A3"): '=KBX("%s";"Hours")' % acme_path,
+        (second, "A4"): '=KBX("%s"&CHAR(27)&"x";"Total")' % work,
     }
     for (sheet, name), text in formulas.items():
         sheet.getCellRangeByName(name).setFormula(text)
@@ -235,6 +236,8 @@ try:
           "with no timer running the cells show #N/A: %r" % total.getString())
     check(cell(second, "A3").getError() == 502, "an item no timer serves gives Err:502: %r"
           % cell(second, "A3").getString())
+    check(cell(second, "A4").getError() == 502, "a file name no timer can have gives Err:502: %r"
+          % cell(second, "A4").getString())
 
     # Two timers start after the cells were made: the cells connect by themselves, each
     # to its own timer whichever the bus lists first.

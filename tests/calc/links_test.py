@@ -39,6 +39,12 @@ for path, topic in [
 ]:
     check(links.topic_of(path), topic, "topic of %r" % path)
 
+# What the bus can carry to a timer, and what it cannot (the cell shows Err:502).
+for topic, valid in [("/HOME/ME/ACME.KBX", True), ("/HOME/ME/CAFé.KBX", True), ("/" + "A" * 1023, True),
+                     ("/" + "A" * 1024, False), ("/" + "é" * 512, False), ("/HOME/\0.KBX", False),
+                     ("/HOME/\x1b]0;X\x07.KBX", False), ("/HOME/\ud800.KBX", False)]:
+    check(links.valid_topic(topic), valid, "valid topic %r" % topic[:40])
+
 for name, item in [("Total", "Total"), ("total", "Total"), ("ADDIN", "AddIn"), (" Time ", "Time"), ("Cost", "Cost"),
                    ("Help", None), ("", None), ("Totals", None)]:
     check(links.item_of(name), item, "item %r" % name)

@@ -49,7 +49,10 @@ class Result(unohelper.Base, XVolatileResult):
             listeners = list(self.listeners)
         event = self.event(value)
         for listener in listeners:
-            listener.modified(event)
+            try:
+                listener.modified(event)
+            except Exception:  # cells that have gone meanwhile
+                self.removeResultListener(listener)
 
     def event(self, value):
         return ResultEvent(self, value)
@@ -63,9 +66,10 @@ class Functions(unohelper.Base, XFunctions, XServiceInfo):
         name = kobaltix_links.item_of(item)
         if name is None:
             raise IllegalArgumentException("the item is Total, Time, Cost or AddIn", self, 2)
-        if not file.strip():
-            raise IllegalArgumentException("the timer file is not named", self, 1)
-        key = (kobaltix_links.topic_of(file), name)
+        topic = kobaltix_links.topic_of(file) if file.strip() else ""
+        if not topic or not kobaltix_links.valid_topic(topic):
+            raise IllegalArgumentException("no timer file can have this name", self, 1)
+        key = (topic, name)
         # Calc asks again at each recalculation: the same result keeps the same link.
         with _results_lock:
             result = _results.get(key)

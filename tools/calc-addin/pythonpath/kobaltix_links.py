@@ -43,6 +43,19 @@ def topic_of(path):
     return path.translate(_UPPER)
 
 
+NAME_LIMIT = 1024  # bytes of UTF-8 in a name the timer takes
+
+
+def valid_topic(topic):
+    """Whether the bus can carry the topic and a timer could serve it: UTF-8, no control
+    characters, within the timers' limit."""
+    try:
+        encoded = topic.encode("utf-8")
+    except UnicodeEncodeError:  # half of a surrogate pair
+        return False
+    return len(encoded) <= NAME_LIMIT and not any(ord(c) < 0x20 or ord(c) == 0x7F for c in topic)
+
+
 def item_of(name):
     """The item's own name, or None for a name no timer serves."""
     return ITEMS.get(name.strip().lower())
