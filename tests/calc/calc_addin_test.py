@@ -66,10 +66,10 @@ def wait_for(condition, seconds=20):
         time.sleep(0.1)
 
 
-def timer_file(name, task, elapsed=0, rate=0.0, add_in=0.0, running=False):
+def timer_file(name, task, elapsed=0, rate=0.0, add_in=0.0, running=False, copy=0):
     path = os.path.join(work, name)
     record = struct.pack("<iddiidi9i80s300s200s", 100, rate, 0.0, int(time.time()) if running else 0, elapsed,
-                         add_in, 1 if running else 0, 100, 100, 300, 200, 1, 0, 0, 0, 0, task.encode(), b"", b"")
+                         add_in, 1 if running else 0, 100, 100, 300, 200, 1, 0, 0, 0, copy, task.encode(), b"", b"")
     with open(path, "wb") as f:
         f.write(record)
     return path
@@ -199,7 +199,7 @@ def advise_starts(monitor_log, owner):
 
 try:
     acme_path = timer_file("acme.kbx", "Acme job", elapsed=3600, rate=60.0, add_in=2.5, running=True)
-    other_path = timer_file("other.kbx", "Other job", add_in=7.0)
+    other_path = timer_file("other.kbx", "Other job", elapsed=3725, add_in=7.0, copy=4)  # Copy gives Time
     office, context = start_office()
     desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, hidden())
@@ -283,6 +283,12 @@ try:
           pasted.getFormula(), "the pasted link is the formula: %r" % pasted.getFormula())
     check(wait_for(lambda: value(pasted) == frozen), "the pasted cell shows the timer's total: %r"
           % pasted.getString())
+    other.keys("ctrl+c")
+    time.sleep(3)
+    doc.getCurrentController().select(cell(first, "C2"))
+    helper.executeDispatch(frame, url.Complete, "", 0, ())
+    check(wait_for(lambda: cell(first, "C2").getString() == "01:02:05"),
+          "a pasted Time shows as the timer shows it: %r" % cell(first, "C2").getString())
 
     # Saved and reopened: the cells reconnect.
     saved = uno.systemPathToFileUrl(os.path.join(work, "sheet.ods"))
@@ -293,6 +299,7 @@ try:
     total, time_cell = cell(first, "A1"), cell(first, "A2")
     acme.keys("alt+t")  # running again
     check(changes(time_cell, 8), "the reopened sheet follows the timer")
+    check(changes(cell(first, "C1"), 8), "so does the pasted link")
 
     # The timer exits: #N/A; started again: the figures again.
     acme.end()

@@ -4,7 +4,7 @@ import threading
 
 import unohelper
 from com.sun.star.frame import FeatureStateEvent, XDispatch, XDispatchProvider
-from com.sun.star.lang import IllegalArgumentException, XInitialization, XServiceInfo
+from com.sun.star.lang import IllegalArgumentException, Locale, XInitialization, XServiceInfo
 from com.sun.star.sheet import ResultEvent, XVolatileResult
 from org.kobaltix.calc import XFunctions
 
@@ -13,6 +13,7 @@ import kobaltix_links
 FUNCTIONS = "org.kobaltix.calc.Functions"
 PASTE = "org.kobaltix.calc.PasteTimerLink"
 PASTE_URL = "org.kobaltix.calc:PasteTimerLink"
+ELAPSED = "[HH]:MM:SS"
 
 links = kobaltix_links.Links()
 _results = {}  # (topic, item) -> the one result every cell of that link shares
@@ -126,6 +127,14 @@ def formula(topic, item):
     return '=KBX("%s";"%s")' % (topic.replace('"', '""'), item)
 
 
+def time_format(document):
+    """Hours past 24 as hours, as the timer shows them."""
+    formats = document.getNumberFormats()
+    locale = Locale("en", "US", "")
+    key = formats.queryKey(ELAPSED, locale, False)
+    return key if key != -1 else formats.addNew(ELAPSED, locale)
+
+
 class PasteTimerLink(unohelper.Base, XDispatchProvider, XDispatch, XInitialization, XServiceInfo):
     """Edit, Paste Timer Link: the copied timer figure as a live cell."""
 
@@ -156,6 +165,8 @@ class PasteTimerLink(unohelper.Base, XDispatchProvider, XDispatch, XInitializati
         sheet = document.Sheets.getByIndex(address.Sheet)
         cell = sheet.getCellByPosition(address.StartColumn, address.StartRow)
         cell.setFormula(formula(*link))  # the API's syntax, whatever the user's separators
+        if link[1] == "Time":
+            cell.setPropertyValue("NumberFormat", time_format(document))
 
     def addStatusListener(self, listener, url):
         self.listeners.append(listener)
