@@ -106,20 +106,15 @@ def timer_link(context):
         parts = raw.split(b"\0")
         if len(parts) < 3 or parts[0].upper() != b"KBX":
             return None
-        topic = parts[1].decode("utf-8", "replace") if _utf8(parts[1]) else parts[1].decode("cp1252", "replace")
+        try:
+            topic = parts[1].decode("utf-8")
+        except UnicodeDecodeError:  # a path named on an older system, as the bus names it
+            topic = parts[1].decode("cp1252", "replace")
         item = kobaltix_links.item_of(parts[2].decode("ascii", "replace"))
-        if not topic or item is None:
+        if not topic or not kobaltix_links.valid_topic(topic) or item is None:
             return None
         return topic, item
     return None
-
-
-def _utf8(data):
-    try:
-        data.decode("utf-8")
-        return True
-    except UnicodeDecodeError:
-        return False
 
 
 def formula(topic, item):
