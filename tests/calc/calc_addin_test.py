@@ -232,6 +232,16 @@ try:
     check(total.getPropertyValue("FormulaLocal").startswith("=KBX("), "the function's English name is KBX: %r"
           % total.getPropertyValue("FormulaLocal"))
 
+    # Ctrl+Alt+Shift+T, in Calc alone.
+    key = uno.createUnoStruct("com.sun.star.awt.KeyEvent")
+    key.KeyCode = uno.getConstantByName("com.sun.star.awt.Key.T")
+    key.Modifiers = sum(uno.getConstantByName("com.sun.star.awt.KeyModifier." + m) for m in ("SHIFT", "MOD1", "MOD2"))
+    ui = context.ServiceManager.createInstanceWithContext("com.sun.star.ui.ModuleUIConfigurationManagerSupplier",
+                                                          context)
+    shortcuts = ui.getUIConfigurationManager("com.sun.star.sheet.SpreadsheetDocument").getShortCutManager()
+    check(shortcuts.getCommandByKeyEvent(key) == "org.kobaltix.calc:PasteTimerLink",
+          "Ctrl+Alt+Shift+T is Paste Timer Link")
+
     check(total.getError() == NA and cell(second, "A2").getError() == NA,
           "with no timer running the cells show #N/A: %r" % total.getString())
     check(cell(second, "A3").getError() == 502, "an item no timer serves gives Err:502: %r"
