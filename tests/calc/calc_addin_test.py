@@ -105,10 +105,13 @@ class Timer:
             capture_output=True, text=True).stdout.split()[:1])[0]
 
     def keys(self, *keys):
-        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], check=False)
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True)
+        try:
+            subprocess.run(["xdotool", "windowactivate", "--sync", self.window], timeout=10)
+        except subprocess.TimeoutExpired:
+            pass  # focus is enough for the keys
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True, timeout=10)
         for key in keys:
-            subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
 
     def end(self):
         self.process.terminate()
