@@ -142,7 +142,8 @@ def start_office():
     bundled = os.path.join(root, os.path.join("/usr", EXTENSIONS).lstrip("/"))
     installed = sorted(os.listdir(os.path.join(bundled, "kobaltix-calc")))
     check(installed == ["Accelerators.xcu", "Addons.xcu", "CalcAddIns.xcu", "META-INF", "ProtocolHandler.xcu",
-                        "XFunctions.rdb", "description-en.txt", "description.xml", "kobaltix_calc.py", "pythonpath"],
+                        "XFunctions.rdb", "description-en.txt", "description.xml", "kobaltix.png", "kobaltix_calc.py",
+                        "pythonpath"],
           "the extension installed: %r" % installed)
     pipe = "kbx-calc-%d" % os.getpid()
     env = dict(os.environ, HOME=work, SAL_USE_VCLPLUGIN="gen")
