@@ -90,7 +90,8 @@ HFILE TakeShareLock(int fd, UINT mode, UserLock* lock) {
     if (!(mode & OF_SHARE_EXCLUSIVE)) return 0;
     struct stat st;
     if (fstat(fd, &st) != 0) return Fail(errno);
-    if (lock->Take(KeyOf(st), ".open", LOCK_EX)) return 0;
+    // Without a lock folder the share mode gives way: a save is never stopped by it.
+    if (lock->Take(KeyOf(st), ".open", LOCK_EX) || errno == ENOLCK) return 0;
     return errno == EWOULDBLOCK ? Fail(errno, "The file is in use by another program") : Fail(errno);
 }
 

@@ -370,6 +370,7 @@ TEST_F(BoundFileTest, AttributeThatCannotBeCarriedOverIsKeptByAWriteInPlace) {
     EXPECT_TRUE(AsNobody([&] {
         HBOUNDFILE file = BindFile(path.c_str());
         const bool saved = file && WriteBoundFile(file, record.data(), 656, OF_SHARE_EXCLUSIVE);
+        if (!saved) std::fprintf(stderr, "%s\n", GetFileErrorText());
         if (file) UnbindFile(file);
         return saved;
     }));
