@@ -216,18 +216,30 @@ TEST_F(ClaimTest, ForeignLockOnTheFileHoldsUpNoReadOrWrite) {
     EXPECT_EQ(folder.Read("job.kbx"), std::string(656, 'W'));
 }
 
-TEST(OpenFileParse, GivesTheFullNameWithoutDotSteps) {
+// The folder part is resolved as the shell resolves it, on the real folders; the last
+// name stays as written. A folder that is not there keeps its ".." steps.
+TEST(OpenFileParse, ResolvesTheFolderAsTheShellDoes) {
+    TempFolder f;
+    std::filesystem::create_directories(f / "other/sub");
+    ASSERT_EQ(symlink("other/sub", (f / "ldir").c_str()), 0);
+    ASSERT_EQ(symlink("x.kbx", (f / "other/link.kbx").c_str()), 0);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    const std::string here = std::string(cwd) == "/" ? "" : cwd;
+    ASSERT_EQ(chdir(f.path().c_str()), 0);
     const struct {
         const char* path;
         std::string full;
     } cases[] = {
-        {"job.kbx", here + "/job.kbx"},
-        {"./a/../job.kbx", here + "/job.kbx"},
-        {"/x//y/./z/../job.kbx", "/x/y/job.kbx"},
+        {"job.kbx", f / "job.kbx"},
+        {"./other/../job.kbx", f / "job.kbx"},
+        {"ldir/../x.kbx", f / "other/x.kbx"},
+        {"ldir/./../link.kbx", f / "other/link.kbx"},
+        {"ldir/..", f / "other"},
+        {"ldir/", f / "other/sub"},
+        {"missing/../job.kbx", f / "missing/../job.kbx"},
+        {"/x//y/./z/../job.kbx", "/x/y/z/../job.kbx"},
         {"/../job.kbx", "/job.kbx"},
+        {"/job.kbx", "/job.kbx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -235,6 +247,7 @@ TEST(OpenFileParse, GivesTheFullNameWithoutDotSteps) {
         EXPECT_EQ(OpenFile(c.path, &of, OF_PARSE), 0);
         EXPECT_EQ(std::string(of.szPathName), c.full);
     }
+    EXPECT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ typedef struct tagOFSTRUCT {
     char szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT;
 
-// OpenFile names and tests files; it opens none. OF_PARSE puts the full name, with "."
-// and ".." taken out, in szPathName and gives 0; OF_EXIST gives 0 when there is a file
+// OpenFile names and tests files; it opens none. OF_PARSE puts the full name in
+// szPathName and gives 0: its folder part resolved as the shell resolves it (links
+// followed, "." and ".." as the folders have them), the last name kept; OF_EXIST gives 0 when there is a file
 // of that name that is no folder, its full name in szPathName. Anything else fails.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
 
