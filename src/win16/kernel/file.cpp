@@ -48,11 +48,18 @@ std::string TidiedPath(const std::string& full) {
     return tidied.empty() ? "/" : tidied;
 }
 
-// The full name as the shell means it: the folder part resolved on the real folders
-// (links followed, ".." taken where the folders lead), the last name as written, since
-// the file may not be there yet and may itself be a link. A folder that cannot be
-// resolved keeps its steps, so the name reaches no file the shell would not.
-std::string ResolvedPath(const std::string& full) {
+bool HasParentStep(const std::string& path) {
+    return ("/" + path + "/").find("/../") != std::string::npos;
+}
+
+// The full name as the shell means it. A relative name, or one with "..", has its
+// folder part resolved on the real folders (links followed, ".." taken where the folders
+// lead) and its last name as written, since the file may not be there yet and may
+// itself be a link; a folder that cannot be resolved keeps its steps, so the name
+// reaches no file the shell would not. A full name without ".." is the user's as it is.
+std::string ResolvedPath(const std::string& path) {
+    const std::string full = AbsolutePath(path);
+    if (path.front() == '/' && !HasParentStep(path)) return TidiedPath(full);
     const size_t slash = full.rfind('/');
     std::string folder = full.substr(0, slash);
     std::string name = full.substr(slash + 1);
@@ -76,7 +83,7 @@ std::string ResolvedPath(const std::string& full) {
 
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode) {
     std::string full = path && *path ? AbsolutePath(path) : std::string();
-    if ((mode & OF_PARSE) && !full.empty()) full = ResolvedPath(full);
+    if ((mode & OF_PARSE) && !full.empty()) full = ResolvedPath(path);
     if (of) {
         of->cBytes = static_cast<BYTE>(std::min<size_t>(sizeof(OFSTRUCT), 0xFF));  // as far as a byte counts
         of->fFixedDisk = 1;

@@ -216,8 +216,9 @@ TEST_F(ClaimTest, ForeignLockOnTheFileHoldsUpNoReadOrWrite) {
     EXPECT_EQ(folder.Read("job.kbx"), std::string(656, 'W'));
 }
 
-// The folder part is resolved as the shell resolves it, on the real folders; the last
-// name stays as written. A folder that is not there keeps its ".." steps.
+// The folder part of a relative name, or of one with "..", is resolved as the shell
+// resolves it, on the real folders; the last name stays as written. A folder that is
+// not there keeps its ".." steps. A full name without ".." stays as the user gave it.
 TEST(OpenFileParse, ResolvesTheFolderAsTheShellDoes) {
     TempFolder f;
     std::filesystem::create_directories(f / "other/sub");
@@ -227,7 +228,7 @@ TEST(OpenFileParse, ResolvesTheFolderAsTheShellDoes) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(f.path().c_str()), 0);
     const struct {
-        const char* path;
+        std::string path;
         std::string full;
     } cases[] = {
         {"job.kbx", f / "job.kbx"},
@@ -240,11 +241,14 @@ TEST(OpenFileParse, ResolvesTheFolderAsTheShellDoes) {
         {"/x//y/./z/../job.kbx", "/x/y/z/../job.kbx"},
         {"/../job.kbx", "/job.kbx"},
         {"/job.kbx", "/job.kbx"},
+        {f / "ldir/x.kbx", f / "ldir/x.kbx"},  // a full name is the user's
+        {f / "ldir//./x.kbx", f / "ldir/x.kbx"},
+        {f / "ldir/../x.kbx", f / "other/x.kbx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         OFSTRUCT of;
-        EXPECT_EQ(OpenFile(c.path, &of, OF_PARSE), 0);
+        EXPECT_EQ(OpenFile(c.path.c_str(), &of, OF_PARSE), 0);
         EXPECT_EQ(std::string(of.szPathName), c.full);
     }
     EXPECT_EQ(chdir(cwd), 0);
