@@ -257,8 +257,9 @@ TEST_F(IdleDetection, TimesAtTheEndsOfTheirRangeCountAsTheRecordSays) {
                 automation::DropDialogHandlers();
             }
             ASSERT_TRUE(IsRunning());
-            const LONG expected = static_cast<LONG>(static_cast<uint32_t>(now) - static_cast<uint32_t>(record.StartTime) +
-                                                    static_cast<uint32_t>(record.Elapsed));
+            const LONG expected =
+                static_cast<LONG>(static_cast<uint32_t>(now) - static_cast<uint32_t>(record.StartTime) +
+                                  static_cast<uint32_t>(record.Elapsed));
             EXPECT_EQ(CurrentSeconds(), expected);
             char text[ELAPSED_TEXT_SIZE];
             FormatElapsed(expected, text, sizeof text);

@@ -9,8 +9,8 @@
 // then the file is cut to their length. The temporary file of a replacement is open to
 // nobody else until it has the old file's access: until then a private timer's record
 // lies in a file others could open.
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>

@@ -48,9 +48,7 @@ std::string TidiedPath(const std::string& full) {
     return tidied.empty() ? "/" : tidied;
 }
 
-bool HasParentStep(const std::string& path) {
-    return ("/" + path + "/").find("/../") != std::string::npos;
-}
+bool HasParentStep(const std::string& path) { return ("/" + path + "/").find("/../") != std::string::npos; }
 
 // The full name as the shell means it. A relative name, or one with "..", has its
 // folder part resolved on the real folders (links followed, ".." taken where the folders

@@ -46,8 +46,7 @@ std::vector<LockFolder> FolderPaths() {
 // may enter.
 int OpenFolder(const LockFolder& folder) {
     const std::string& path = folder.path;
-    if (folder.makeParent && ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700) != 0 && errno != EEXIST)
-        return -1;
+    if (folder.makeParent && ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700) != 0 && errno != EEXIST) return -1;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
     const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) return -1;
