@@ -314,14 +314,21 @@ TEST_F(BoundFileTest, AclAndExtendedAttributesSurviveSaves) {
     struct Case {
         const char* name;
         bool secondLink;  // written in place
+        bool asNobody;    // the user's own file and folder, saved by the user
     };
-    for (const Case c : {Case{"replaced", false}, Case{"in place", true}}) {
+    for (const Case c : {Case{"replaced", false, false}, Case{"in place", true, false},
+                         Case{"replaced by a user", false, true}}) {
         SCOPED_TRACE(c.name);
+        if (c.asNobody && geteuid() != 0) continue;  // a second user needs root
         TempFolder f;
         const std::string path = f / "job.kbx";
         f.Write("job.kbx", old);
         chmod(path.c_str(), 0644);
         if (c.secondLink) link(path.c_str(), (f / "other-name.kbx").c_str());
+        if (c.asNobody) {
+            chown(f.path().c_str(), 65534, 65534);
+            chown(path.c_str(), 65534, 65534);
+        }
         ASSERT_EQ(Shell("setfacl -m u:65534:rw,g::r,m::rw '" + path + "'"), "");
         ASSERT_EQ(Shell("setfattr -n user.xdg.comment -v 'Billed monthly' '" + path + "'"), "");
         ASSERT_EQ(Shell("setfattr -n user.kbx.binary -v 0x00ff00 '" + path + "'"), "");
@@ -329,10 +336,14 @@ TEST_F(BoundFileTest, AclAndExtendedAttributesSurviveSaves) {
         const std::string attributes = Shell("getfattr --absolute-names -d -m '^user\\.' -e hex '" + path + "'");
         ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
         const struct stat before = Stat(path);
-        HBOUNDFILE file = BindFile(path.c_str());
-        ASSERT_NE(file, nullptr);
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(WriteBoundFile(file, record.data(), 656, OF_SHARE_EXCLUSIVE));
-        UnbindFile(file);
+        auto saves = [&] {
+            HBOUNDFILE file = BindFile(path.c_str());
+            bool saved = file != nullptr;
+            for (int i = 0; saved && i < 3; ++i) saved = WriteBoundFile(file, record.data(), 656, OF_SHARE_EXCLUSIVE);
+            if (file) UnbindFile(file);
+            return saved;
+        };
+        EXPECT_TRUE(c.asNobody ? AsNobody(saves) : saves());
         const struct stat after = Stat(path);
         EXPECT_EQ(f.Read("job.kbx"), record);
         EXPECT_EQ(after.st_ino == before.st_ino, c.secondLink);
