@@ -7,6 +7,7 @@
 
 #include "driver/desktop.h"
 #include "qt/idle_source.h"
+#include "qt/plain_text.h"
 
 namespace win16::qt {
 namespace {
@@ -49,6 +50,7 @@ void EnsureApplication() {
     // The toolkit takes the user's locale; the program's conversions always use ".".
     std::setlocale(LC_NUMERIC, "C");
     InstallIdleSource();
+    InstallPlainToolTips();
 }
 
 void InstallDesktop() { driver::InstallDesktop(std::make_unique<Desktop>()); }
