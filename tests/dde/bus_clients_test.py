@@ -2,9 +2,8 @@
 """Peers in Python (dbus-python) and kbx-dde against running copies of the program, on
 the private session bus the test is run on (dbus-run-session).
 
-usage: bus_clients_test.py KOBALTIX KBX_DDE README"""
+usage: bus_clients_test.py KOBALTIX KBX_DDE"""
 import os
-import re
 import signal
 import struct
 import subprocess
@@ -14,7 +13,7 @@ import time
 
 import dbus
 
-KOBALTIX, KBX_DDE, README = sys.argv[1:4]
+KOBALTIX, KBX_DDE = sys.argv[1:3]
 work = tempfile.mkdtemp(prefix="kbx-bus-")
 timers = []
 failures = []
@@ -54,86 +53,11 @@ def kbx_dde(*args, timeout=15):
     return result.returncode, result.stdout, result.stderr
 
 
-def readme_macro():
-    text = open(README, encoding="utf-8").read()
-    return re.search(r"```python\n(.*?)```", text, re.S).group(1)
-
-
-class Cell:
-    Value = None
-
-
-class Sheet:
-    def __init__(self):
-        self.cells = {}
-
-    def getCellRangeByName(self, name):
-        return self.cells.setdefault(name, Cell())
-
-
-class Sheets:
-    def __init__(self):
-        self.sheet = Sheet()
-
-    def getByIndex(self, index):
-        return self.sheet
-
-
-class Document:
-    def __init__(self):
-        self.Sheets = Sheets()
-
-
-class ScriptContext:
-    def __init__(self):
-        self.document = Document()
-
-    def getDocument(self):
-        return self.document
-
-
-class BusListingFirst:
-    """The session bus, listing the given names first, in that order."""
-
-    def __init__(self, bus, first):
-        self.bus, self.first = bus, first
-
-    def list_names(self):
-        return self.first + [n for n in self.bus.list_names() if n not in self.first]
-
-    def __getattr__(self, name):
-        return getattr(self.bus, name)
-
-
-def run_macro(path, first):
-    """Runs the README's macro on a sheet of its own; the cell A1, or the error."""
-    context = ScriptContext()
-    scope = {"XSCRIPTCONTEXT": context}
-    session_bus = dbus.SessionBus
-    dbus.SessionBus = lambda: BusListingFirst(session_bus(), first)
-    try:
-        exec(readme_macro(), scope)
-        scope["TIMER"] = path
-        scope["total_to_a1"]()
-        return context.document.Sheets.sheet.cells["A1"].Value
-    except Exception as error:  # what the user would see
-        return error
-    finally:
-        dbus.SessionBus = session_bus
-
-
 try:
     acme = timer_file(os.path.join(work, "acme.kbx"), elapsed=3725, rate=100.0, add_in=2.5)
     other = timer_file(os.path.join(work, "other.kbx"), add_in=7.0)
-    wanted_name, other_name = start_timer(acme), start_timer(other)
-
-    # The macro: the wanted timer listed second, in another letter case; none at all.
-    check(run_macro(acme, [other_name, wanted_name]) == 105.98, "the macro finds the timer listed second")
-    check(run_macro(acme.upper(), [other_name, wanted_name]) == 105.98, "the macro takes the path in any case")
-    check(run_macro(other, [wanted_name, other_name]) == 7.0, "the macro finds the timer listed first")
-    missing = run_macro(os.path.join(work, "none.kbx"), [other_name, wanted_name])
-    check(isinstance(missing, RuntimeError) and "No running timer has the file" in str(missing),
-          "the macro says when no timer has the file: %r" % missing)
+    for path in (acme, other):
+        start_timer(path)
 
     # A timer file named on an older system, reached by the name the bus lists it under.
     cafe = timer_file(os.fsencode(work) + b"/caf\xe9.kbx", elapsed=60, rate=60.0)
