@@ -51,11 +51,18 @@ void ClearPaints() {
     Observer().paints.clear();
 }
 
-void SetClock(LONG seconds) { Observer().clock = seconds; }
+void SetClock(LONG seconds) {
+    Observer().clock = seconds;
+    Observer().clockStep = false;
+}
 void AdvanceClock(LONG seconds) {
     Observer().clock = static_cast<LONG>(static_cast<uint32_t>(GetCalendarTime()) + static_cast<uint32_t>(seconds));
 }
-void UseRealClock() { Observer().clock.reset(); }
+void UseRealClock() {
+    Observer().clock.reset();
+    Observer().clockStep = false;
+}
+void StepClockAtEachReading() { Observer().clockStep = Observer().clock.has_value(); }
 
 void SetIdleSeconds(std::optional<LONG> seconds) { Observer().idle = seconds.value_or(-1); }
 void UseDesktopIdleTime() { Observer().idle.reset(); }

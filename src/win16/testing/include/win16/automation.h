@@ -20,6 +20,9 @@ constexpr unsigned kShift = 1, kControl = 2, kAlt = 4;
 void SetClock(LONG seconds);
 void AdvanceClock(LONG seconds);
 void UseRealClock();
+// A set clock that moves on by a second at each reading, as if every reading fell on
+// the next second; SetClock and UseRealClock end it.
+void StepClockAtEachReading();
 
 // The idle time behind GetIdleSeconds: a fixed count of seconds, or nullopt for a
 // desktop that does not tell; UseDesktopIdleTime asks the desktop again.
