@@ -13,4 +13,7 @@ if not rows:
 base = statistics.median(r[0] for r in rows) * scale
 prog = statistics.median(r[1] for r in rows) * scale
 ratios = [r[1] / r[0] for r in rows if r[0] > 0]
-print(f"{base:.4g} {prog:.4g} {statistics.median(ratios):.2f} {min(ratios):.2f} {max(ratios):.2f} {len(rows)}")
+if ratios:
+    print(f"{base:.4g} {prog:.4g} {statistics.median(ratios):.2f} {min(ratios):.2f} {max(ratios):.2f} {len(rows)}")
+else:  # a baseline of nothing gives no ratio
+    print(f"{base:.4g} {prog:.4g} nan nan nan {len(rows)}")
