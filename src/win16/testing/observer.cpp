@@ -1,6 +1,7 @@
 #include "testing/observer.h"
 
 #include <QGuiApplication>
+#include <utility>
 
 #include "qt/application.h"
 
@@ -66,6 +67,7 @@ void StepClockAtEachReading() { Observer().clockStep = Observer().clock.has_valu
 
 void SetIdleSeconds(std::optional<LONG> seconds) { Observer().idle = seconds.value_or(-1); }
 void UseDesktopIdleTime() { Observer().idle.reset(); }
+int TakeIdleQueries() { return std::exchange(Observer().idleQueries, 0); }
 
 const std::vector<std::vector<std::string>>& StartedPrograms() { return Observer().started; }
 void ClearStartedPrograms() { Observer().started.clear(); }

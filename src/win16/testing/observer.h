@@ -23,7 +23,10 @@ public:
     }
     // A set clock stands at its whole second.
     std::optional<UINT> CalendarMilliseconds() override { return clock ? std::optional<UINT>(0) : std::nullopt; }
-    std::optional<LONG> IdleSeconds() override { return idle; }
+    std::optional<LONG> IdleSeconds() override {
+        ++idleQueries;
+        return idle;
+    }
     void PaintBegun(HWND hwnd, const RECT& invalid, bool erased) override;
     void TextPainted(HWND hwnd, const std::string& text, const RECT& rect, UINT format, int fontHeight,
                      int fontWeight) override;
@@ -42,6 +45,7 @@ public:
     std::optional<LONG> clock;
     bool clockStep = false;  // each reading is a second after the one before
     std::optional<LONG> idle;
+    int idleQueries = 0;
     std::vector<automation::PaintRecord> paints;
     std::deque<int> boxAnswers;
     std::vector<automation::MessageBoxRecord> boxes;

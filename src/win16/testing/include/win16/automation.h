@@ -28,6 +28,8 @@ void StepClockAtEachReading();
 // desktop that does not tell; UseDesktopIdleTime asks the desktop again.
 void SetIdleSeconds(std::optional<LONG> seconds);
 void UseDesktopIdleTime();
+// How often the platform asked for the idle time since the last call.
+int TakeIdleQueries();
 
 // Runs the desktop's event processing for about this long (0: what is pending now),
 // so posted messages, timers, paints and bus calls are delivered to the program. The
