@@ -1,90 +1,100 @@
-// A DDE request round trip against the bare bus round trip of a Peer.Ping to the same
-// server, in one process. Run it on a session bus: dbus-run-session -- dde_request_bench
-#include <unistd.h>
-
+// A DDE Request round trip to the running program, from outside it, against a Peer.Ping
+// round trip to the same program on the same connection: rounds of each in turn, each
+// pair of rounds giving one ratio.
+//   dde_request_bench PID TOPIC [PAIRS (11)] [CALLS (400)]
+// Run it on the program's session bus.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "win16/ddeml.h"
-#include "win16/user.h"
-
 namespace {
 
-DWORD server = 0;
-HSZ serviceName = 0;
+const QString kPath = QStringLiteral("/org/kobaltix/DDE");
+const QString kInterface = QStringLiteral("org.kobaltix.DDE");
 
-HDDEDATA CALLBACK Serve(UINT type, UINT format, HCONV, HSZ, HSZ item, HDDEDATA, DWORD, DWORD) {
-    if (type == XTYP_CONNECT) return TRUE;
-    if (type == XTYP_REQUEST && format == CF_TEXT) return DdeCreateDataHandle(server, "103.48", 7, 0, item, CF_TEXT, 0);
-    return 0;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-HDDEDATA CALLBACK Ignore(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return 0; }
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
 
-// Microseconds per call: the median of several rounds.
-double Measure(const std::function<bool()>& call, int calls) {
-    std::vector<double> rounds;
-    for (int round = 0; round < 7; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < calls; ++i)
-            if (!call()) return -1;
-        std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        rounds.push_back(took.count() / calls);
+// Microseconds of each call of a round; empty when one failed.
+std::vector<double> Round(const QDBusConnection& bus, const QDBusMessage& call, int calls) {
+    std::vector<double> times;
+    for (int i = 0; i < calls; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (reply.type() != QDBusMessage::ReplyMessage) return {};
+        times.push_back(took.count());
     }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[rounds.size() / 2];
+    return times;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: dde_request_bench PID TOPIC [PAIRS] [CALLS]\n");
+        return 2;
+    }
     QCoreApplication application(argc, argv);
-    const std::string service = "BENCH" + std::to_string(getpid());
-    DWORD client = 0;
-    if (DdeInitialize(&server, Serve, 0, 0) || DdeInitialize(&client, Ignore, 0, 0)) {
-        std::fprintf(stderr, "dde_request_bench: no session bus\n");
-        return 1;
-    }
-    serviceName = DdeCreateStringHandle(server, service.c_str(), CP_WINANSI);
-    DdeNameService(server, serviceName, 0, DNS_REGISTER);
-    HCONV conv = DdeConnect(client, DdeCreateStringHandle(client, service.c_str(), CP_WINANSI),
-                            DdeCreateStringHandle(client, "Sheet1", CP_WINANSI), nullptr);
-    HSZ item = DdeCreateStringHandle(client, "Total", CP_WINANSI);
-    if (!conv) {
-        std::fprintf(stderr, "dde_request_bench: no conversation\n");
-        return 1;
-    }
+    const QString server = QStringLiteral("org.kobaltix.DDE.KBX.instance%1").arg(QLatin1String(argv[1]));
+    const int pairs = argc > 3 ? std::atoi(argv[3]) : 11;
+    const int calls = argc > 4 ? std::atoi(argv[4]) : 400;
+    QDBusConnection bus = QDBusConnection::sessionBus();
 
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "bench-ping");
-    QDBusMessage ping = QDBusMessage::createMethodCall(
-        QString::fromStdString("org.kobaltix.DDE." + service + ".instance" + std::to_string(getpid())),
-        "/org/kobaltix/DDE", "org.freedesktop.DBus.Peer", "Ping");
-    auto pingOnce = [&] { return bus.call(ping, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage; };
-    auto requestOnce = [&] {
-        HDDEDATA data = DdeClientTransaction(nullptr, 0, conv, item, CF_TEXT, XTYP_REQUEST, 5000, nullptr);
-        return data && DdeFreeDataHandle(data);
-    };
-
-    const int calls = 2000;
-    Measure(pingOnce, 200);  // warm up both paths
-    Measure(requestOnce, 200);
-    double pingTime = Measure(pingOnce, calls);
-    double requestTime = Measure(requestOnce, calls);
-    if (pingTime <= 0 || requestTime <= 0) {
-        std::fprintf(stderr, "dde_request_bench: a call failed\n");
+    QDBusMessage connect = QDBusMessage::createMethodCall(server, kPath, kInterface, QStringLiteral("Connect"));
+    connect << QString::fromLocal8Bit(argv[2]);
+    const QDBusMessage connected = bus.call(connect, QDBus::Block, 5000);
+    if (connected.type() != QDBusMessage::ReplyMessage) {
+        std::fprintf(stderr, "dde_request_bench: no conversation: %s\n", qPrintable(connected.errorMessage()));
         return 1;
     }
-    std::printf("Peer.Ping round trip     %8.1f us  (baseline)\n", pingTime);
-    std::printf("DDE request round trip   %8.1f us  ratio %.2f\n", requestTime, requestTime / pingTime);
-    DdeDisconnect(conv);
-    DdeUninitialize(client);
-    DdeUninitialize(server);
+    // Both to the program's own connection, as a client talks to it after the connect.
+    const QString owner = connected.service();
+    QDBusMessage request = QDBusMessage::createMethodCall(owner, kPath, kInterface, QStringLiteral("Request"));
+    request << connected.arguments().at(0) << QStringLiteral("Total") << QStringLiteral("TEXT");
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(owner, kPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+
+    Round(bus, ping, calls / 4);  // warm up both paths
+    Round(bus, request, calls / 4);
+    std::vector<double> pingRounds, requestRounds, ratios, allPings, allRequests;
+    for (int p = 0; p < pairs; ++p) {
+        std::vector<double> pings, requests;
+        if (p % 2) {
+            requests = Round(bus, request, calls);
+            pings = Round(bus, ping, calls);
+        } else {
+            pings = Round(bus, ping, calls);
+            requests = Round(bus, request, calls);
+        }
+        if (pings.empty() || requests.empty()) {
+            std::fprintf(stderr, "dde_request_bench: a call failed\n");
+            return 1;
+        }
+        pingRounds.push_back(Median(pings));
+        requestRounds.push_back(Median(requests));
+        ratios.push_back(requestRounds.back() / pingRounds.back());
+        allPings.insert(allPings.end(), pings.begin(), pings.end());
+        allRequests.insert(allRequests.end(), requests.begin(), requests.end());
+    }
+    std::printf("%d pairs of %d calls each     Peer.Ping   Request   ratio   spread\n", pairs, calls);
+    std::printf("median (us)                 %9.1f %9.1f %7.2f   %.2f-%.2f\n", Median(pingRounds),
+                Median(requestRounds), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    const double p99Ping = Percentile(allPings, 0.99), p99Request = Percentile(allRequests, 0.99);
+    std::printf("99th percentile (us)        %9.1f %9.1f %7.2f\n", p99Ping, p99Request, p99Request / p99Ping);
     return 0;
 }

@@ -3,7 +3,8 @@
 // Time, Cost and AddIn and request the four figures in a loop for a while.
 //   dde_soak [--clients N] [--processes P] [--seconds S] [--frequency F]
 //            [--lag S] [--memory-ratio R] [--program PATH]
-// It fails when a call fails, a link misses updates that the others got, a figure is
+// It fails when a call fails, a link misses updates that the others got, the links of
+// one tick carry different values, a figure is
 // more than S (2) seconds older than the clock or runs backwards, or the server's
 // resident memory at the end is more than R (1.10) times what it was once every link
 // was up (the baseline).
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -123,6 +125,7 @@ long ResidentKiB(pid_t pid) {
 struct Link {
     int advises = 0;
     long lastSeconds = -1;
+    std::map<long, int> times;  // Time advised: how often each second came
 };
 
 struct ClientState {
@@ -152,11 +155,11 @@ long ParseTime(const std::string& text) {
 }
 
 // How far a Time text is behind the clock; counted as stale or early as it is.
-void Judge(const std::string& text, long* last) {
+long Judge(const std::string& text, long* last) {
     long seconds = ParseTime(text);
     if (seconds < 0) {
         state->failures++;
-        return;
+        return -1;
     }
     long expected = static_cast<long>(std::time(nullptr) - state->started) + kElapsed;
     long lag = expected - seconds;
@@ -167,6 +170,7 @@ void Judge(const std::string& text, long* last) {
         if (seconds < *last) state->backwards++;
         *last = seconds;
     }
+    return seconds;
 }
 
 std::string Bytes(HDDEDATA data) {
@@ -188,7 +192,7 @@ HDDEDATA CALLBACK OnTransaction(UINT type, UINT, HCONV conv, HSZ, HSZ item, HDDE
         state->empty++;
         return DDE_FACK;
     }
-    if (index == 1) Judge(Bytes(data), &link.lastSeconds);
+    if (index == 1) link.times[Judge(Bytes(data), &link.lastSeconds)]++;
     return DDE_FACK;
 }
 
@@ -260,6 +264,20 @@ int RunClients(const std::string& topic, int count, int seconds, time_t started)
         }
         std::printf(" %s=%d:%d", kItems[item], least, most);
     }
+    // How many ticks carried each second, fewest and most over the links: the links of
+    // one tick carry one value, so every link counts each second alike.
+    std::map<long, std::pair<int, int>> carried;
+    for (const auto& links : s.links)
+        for (const auto& [second, ticks] : links[1].times) carried.emplace(second, std::make_pair(INT32_MAX, 0));
+    for (auto& [second, range] : carried)
+        for (const auto& links : s.links) {
+            auto found = links[1].times.find(second);
+            int ticks = found == links[1].times.end() ? 0 : found->second;
+            range.first = std::min(range.first, ticks);
+            range.second = std::max(range.second, ticks);
+        }
+    std::printf(" seconds=");
+    for (const auto& [second, range] : carried) std::printf("%ld:%d:%d,", second, range.first, range.second);
     std::printf("\n");
     std::fflush(stdout);
     for (HCONV conv : convs) DdeDisconnect(conv);
@@ -380,6 +398,8 @@ int main(int argc, char** argv) {
     }
 
     long requests = 0, failures = 0, stale = 0, early = 0, backwards = 0, empty = 0, lag = 0;
+    std::map<long, std::pair<int, int>> seconds;  // over every process's links
+    long firstSecond = LONG_MIN, lastSecond = LONG_MAX;
     int least[kItemCount], most[kItemCount];
     std::fill(least, least + kItemCount, INT32_MAX);
     std::fill(most, most + kItemCount, 0);
@@ -400,6 +420,20 @@ int main(int argc, char** argv) {
             least[i] = std::min(least[i], low);
             most[i] = std::max(most[i], high);
         }
+        // A process's first and last seconds may be cut by its window; only the seconds
+        // between every process's first and last are whole.
+        std::istringstream list(line.substr(line.find(" seconds=") + 9));
+        long second, first = LONG_MAX, last = LONG_MIN;
+        int low, high;
+        char colon, comma;
+        while (list >> second >> colon >> low >> colon >> high >> comma) {
+            auto [entry, fresh] = seconds.emplace(second, std::make_pair(low, high));
+            if (!fresh) entry->second = {std::min(entry->second.first, low), std::max(entry->second.second, high)};
+            first = std::min(first, second);
+            last = std::max(last, second);
+        }
+        firstSecond = std::max(firstSecond, first);
+        lastSecond = std::min(lastSecond, last);
         close(c.in);
         waitpid(c.pid, nullptr, 0);
     }
@@ -419,6 +453,12 @@ int main(int argc, char** argv) {
     // Every link gets every tick; one either way at the ends of the window.
     int lost = 0;
     for (int i = 0; i < kItemCount; ++i) lost += most[i] - least[i] > 2;
+    int split = 0;
+    for (const auto& [second, range] : seconds)
+        if (second > firstSecond && second < lastSecond && range.first != range.second) {
+            if (split++ < 5)
+                std::printf("split      %ld s carried by %d to %d ticks of a link\n", second, range.first, range.second);
+        }
     const double ratio = baseline > 0 ? static_cast<double>(end) / static_cast<double>(baseline) : 0;
     std::printf("dde_soak: %d clients in %d processes, 4 hot links each, %d s, a tick every %d ms, server %s\n",
                 o.clients, o.processes, o.seconds, o.frequency * 10, display.empty() ? "offscreen" : "on Xvfb");
@@ -429,11 +469,13 @@ int main(int argc, char** argv) {
     std::printf("\n           (%d ticks in the window at most)\n", o.seconds * 100 / o.frequency);
     std::printf("figures    Time at most %ld s behind the clock; %ld stale, %ld early, %ld backwards, %ld empty\n", lag,
                 stale, early, backwards, empty);
+    std::printf("ticks      %d of the seconds inside the window came to the links in different numbers of ticks\n",
+                split);
     std::printf(
         "memory     server resident %.1f MiB with every link up (baseline), %.1f MiB peak, %.1f MiB at the end:"
         " ratio %.3f\n",
         baseline / 1024.0, peak / 1024.0, end / 1024.0, ratio);
-    const bool pass = alive && failures == 0 && stale == 0 && early == 0 && backwards == 0 && empty == 0 && lost == 0 &&
+    const bool pass = alive && failures == 0 && stale == 0 && early == 0 && backwards == 0 && empty == 0 && lost == 0 && split == 0 &&
                       (o.memoryRatio == 0 || ratio <= o.memoryRatio);
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kbx-report's CSV of a generated log of 1 000 000 lines against awk summing the same
-# field of the same file, both run here; and its peak memory on a tenth of the log, which
-# must be the same when the log streams.
+# field of the same file, both run here; and its own peak memory on a tenth of the log,
+# which must be the same when the log streams.
 # Usage: bench/report_bench.sh [BUILD_DIR] [LINES]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$build/tools/kbx-report/kbx-report" "$work" "$lines" "$runs" <<'PY'
-import datetime, os, resource, subprocess, sys, time
+import datetime, os, subprocess, sys, time
 tool, work, lines, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 tasks = ["Design review", "Meetings", "Client call", "Caf\xe9 refit", "Invoices"]
 
@@ -38,33 +38,42 @@ def generate(path, count):
     os.utime(path, (stamp, stamp))
 
 def run(command):
-    """Best wall time of the runs, and the peak resident size of one run in KiB."""
-    best, peak = None, 0
+    """Best wall time of the runs."""
+    best = None
     for _ in range(runs):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         start = time.perf_counter()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
         took = time.perf_counter() - start
         best = took if best is None else min(best, took)
-        peak = max(peak, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, before)
-    return best, peak
+    return best
 
 big, small = os.path.join(work, "big.log"), os.path.join(work, "small.log")
 generate(big, lines)
 generate(small, lines // 10)
 awk = ["awk", "-F\t", "{ s += substr($4, 2) } END { printf \"%.2f\\n\", s }", big]
 report = [tool, "--format", "csv", big]
-awk_time, _ = run(awk)
-report_time, report_peak = run(report)
-# Peak memory is measured in a fresh process each, so one cannot hide the other.
-small_peak = int(subprocess.run([sys.executable, "-c",
-    "import resource,subprocess,sys; subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True);"
-    "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)", tool, "--format", "csv", small],
-    capture_output=True, text=True, check=True).stdout)
-big_peak = int(subprocess.run([sys.executable, "-c",
-    "import resource,subprocess,sys; subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True);"
-    "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)", *report],
-    capture_output=True, text=True, check=True).stdout)
+awk_time = run(awk)
+report_time = run(report)
+def peak_of(command):
+    """The program's own peak resident size in KiB, read from its /proc entry while it
+    runs: the rusage of a child counts the memory of the process it was forked from."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+    peak = 0
+    while child.poll() is None:
+        try:
+            with open(f"/proc/{child.pid}/status") as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+        time.sleep(0.002)
+    if child.returncode:
+        sys.exit(f"{command[0]} failed")
+    return peak
+
+small_peak = peak_of([tool, "--format", "csv", small])
+big_peak = peak_of(report)
 size = os.path.getsize(big) / 1024 / 1024
 print(f"log: {lines} lines, {size:.1f} MiB; best of {runs} runs")
 print(f"awk -F'\\t' summing the amounts: {awk_time * 1000:.0f} ms")

@@ -62,8 +62,10 @@ HFONT CreateArial(int height, int weight);
 HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
 void DeleteFittedFonts(void);
 
-// Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to the record's interval and
-// says so when no timer is left.
+// Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to come just after the
+// timer's elapsed time next reaches a whole number of the record's intervals, and says
+// so when no timer is left; each tick of a running timer sets it so again.
+#define TICK_LATENESS 3  // milliseconds after that moment: the clock has surely moved on
 void ArmTickTimer(HWND hwnd);
 void OnPaint(HWND hwnd);
 void OnTick(HWND hwnd);

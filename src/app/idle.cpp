@@ -13,6 +13,8 @@
 #define PROFILE_NAME "kobaltix.ini"
 #define DEFAULT_IDLE_MINUTES 15
 #define SLEEP_MARGIN 60  // seconds a tick may be late before the clock counts as jumped
+#define QUERY_SECONDS 60  // the longest between two questions to the desktop
+#define AWAY_SECONDS 5    // while the user is away, how soon a return is noticed
 
 WORD IdleAsk;
 WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
@@ -21,6 +23,7 @@ static LONG LastCheck;  // calendar time of the last check; 0 before the first
 static LONG AwaySince;  // when the idle time being watched began; 0 while none is
 static LONG AwayUntil;  // when it ended, once it has; 0 while it goes on
 static BOOL Asking;     // the question is open: its ticks leave the watch alone
+static LONG NextQuery;  // calendar time the desktop is next asked; 0: at the next check
 
 // A missing or damaged setting is the default.
 void LoadIdleSetting(void) {
@@ -47,6 +50,10 @@ static LONG SecondsBefore(LONG when, LONG seconds) {
     return static_cast<LONG>(static_cast<uint32_t>(when) - static_cast<uint32_t>(seconds));
 }
 
+static LONG SecondsAfter(LONG when, LONG seconds) {
+    return static_cast<LONG>(static_cast<uint32_t>(when) + static_cast<uint32_t>(seconds));
+}
+
 // Stopped as of that moment, with the figures and the log line of then; not saved.
 static void StopAsOf(HWND hwnd, LONG when) {
     Modified = 1;
@@ -67,6 +74,7 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
     Asking = FALSE;
     AwaySince = 0;
     AwayUntil = 0;
+    NextQuery = 0;
     LastCheck = GetCalendarTime();
     if (!IsRunning()) return;  // stopped meanwhile: there is nothing left to take back
     if (answer == IDD_DISCARD) {
@@ -78,7 +86,9 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
     }
 }
 
-// Asks the desktop at most once a second, and only at the ticks of a running timer.
+// Looks at most once a second, and only at the ticks of a running timer. The desktop is
+// asked only when the idle time can have reached the setting (it grows no faster than
+// the clock), at least once a minute, and every few seconds while the user is away.
 // A tick much later than its interval means the machine slept: that asks at once. The
 // first check after a start only begins the watch, with the setting as it is now.
 void CheckIdleTime(HWND hwnd) {
@@ -90,6 +100,7 @@ void CheckIdleTime(HWND hwnd) {
     if (previous == 0 || SecondsBetween(Timer.StartTime, previous) < 0 || SecondsBetween(previous, now) < 0) {
         AwaySince = 0;
         AwayUntil = 0;
+        NextQuery = 0;
         LoadIdleSetting();  // another copy may have changed it since
         return;
     }
@@ -97,13 +108,16 @@ void CheckIdleTime(HWND hwnd) {
     if (SecondsBetween(previous, now) > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
         if (!AwaySince) AwaySince = previous;
         AwayUntil = now;
-    } else if (!AwayUntil) {
+    } else if (!AwayUntil && (NextQuery == 0 || SecondsBetween(NextQuery, now) >= 0)) {
         LONG idle = GetIdleSeconds();
-        if (idle >= static_cast<LONG>(IdleMinutes) * 60) {
+        LONG setting = static_cast<LONG>(IdleMinutes) * 60;
+        if (idle >= setting) {
             if (!AwaySince) AwaySince = SecondsBefore(now, idle);
         } else if (idle >= 0 && AwaySince) {
             AwayUntil = SecondsBefore(now, idle);
         }
+        LONG wait = AwaySince ? AWAY_SECONDS : idle >= 0 ? setting - idle : QUERY_SECONDS;
+        NextQuery = SecondsAfter(now, wait < QUERY_SECONDS ? wait : QUERY_SECONDS);
     }
     // While another dialog of the timer is open (its owner disabled), the question waits.
     if (AwayUntil && IsWindowEnabled(hwnd)) AskAboutAwayTime(hwnd, AwaySince, AwayUntil);

@@ -61,12 +61,31 @@ void InvalidateFigures(HWND hwnd) {
     InvalidateBand(hwnd, &client, TIME_LINE, 1.0);
 }
 
+// Counted from the timer's own time, not from the last tick, so that a late tick does
+// not make the next one late: at an interval of a second every tick shows the next
+// second, and none is skipped. A stopped timer is about to start at this moment.
+static UINT NextTickDelay(void) {
+    UINT interval = TickInterval();
+    if (interval == 0) return 0;
+    UINT before, after;
+    LONG seconds;
+    do {  // the seconds and the milliseconds of one moment
+        before = GetCalendarMilliseconds();
+        seconds = CurrentSeconds();
+        after = GetCalendarMilliseconds();
+    } while (after < before);
+    long long elapsed = static_cast<long long>(seconds) * 1000 + after;
+    long long into = ((elapsed % interval) + interval) % interval;
+    return static_cast<UINT>(interval - into + TICK_LATENESS);
+}
+
 void ArmTickTimer(HWND hwnd) {
-    if (!SetTimer(hwnd, TICK_TIMER, TickInterval(), NULL))
+    if (!SetTimer(hwnd, TICK_TIMER, NextTickDelay(), NULL))
         MessageBox(hwnd, "No more timers available.", "VOR.EXE", MB_OK | MB_TASKMODAL);
 }
 
 void OnTick(HWND hwnd) {
+    if (IsRunning()) ArmTickTimer(hwnd);
     InvalidateFigures(hwnd);
     AdviseTimerItems();
     UpdateTrayIcon(hwnd);  // also while the window is minimized and paints nothing

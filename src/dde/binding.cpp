@@ -57,29 +57,59 @@ void WithdrawTimerTopic(void) {
     CostItem = NULL;
 }
 
-// Every item is advised at every tick; each link's value is rendered afresh.
+// The tick being advised: its seconds, read once, and the data of the item being
+// advised, rendered at its first link and handed to every other. So every link of one
+// tick carries the same value, and the four items agree with each other.
+static BOOL AdvisingTick = FALSE;
+static LONG TickSeconds;
+static HDDEDATA TickData;
+
+static void AdviseOnce(ItemRecord* item) {
+    TickData = 0;
+    PostItemAdvise(item);
+    if (TickData) DdeFreeDataHandle(TickData);
+    TickData = 0;
+}
+
+// Every item is advised at every tick.
 void AdviseTimerItems(void) {
-    PostItemAdvise(TimeItem);
-    PostItemAdvise(CostItem);
-    PostItemAdvise(AddInItem);
-    PostItemAdvise(TotalItem);
+    TickSeconds = CurrentSeconds();
+    AdvisingTick = TRUE;
+    AdviseOnce(TimeItem);
+    AdviseOnce(CostItem);
+    AdviseOnce(AddInItem);
+    AdviseOnce(TotalItem);
+    AdvisingTick = FALSE;
+}
+
+static LONG FigureSeconds(void) { return AdvisingTick ? TickSeconds : CurrentSeconds(); }
+
+// A request gets a handle of its own; the links of a tick share the tick's.
+static HDDEDATA FigureData(WORD format, LPCSTR text, HSZ item) {
+    if (!AdvisingTick) return TextDataHandle(format, text, item);
+    if (format != CF_TEXT) return 0;
+    TickData = DdeCreateDataHandle(DdeInstanceId, text, static_cast<DWORD>(lstrlen(text)) + 1, 0, item, CF_TEXT,
+                                   HDATA_APPOWNED);
+    return TickData;
 }
 
 static HDDEDATA AmountText(WORD format, double amount, HSZ item) {
+    if (AdvisingTick && TickData) return TickData;
     char text[MONEY_TEXT_SIZE];
     FormatAmount(text, sizeof text, amount);
-    return TextDataHandle(format, text, item);
+    return FigureData(format, text, item);
 }
 
-HDDEDATA RenderTotal(WORD format, HSZ, HSZ item) { return AmountText(format, TotalCharge(CurrentSeconds()), item); }
+HDDEDATA RenderTotal(WORD format, HSZ, HSZ item) { return AmountText(format, TotalCharge(FigureSeconds()), item); }
 
 HDDEDATA RenderTime(WORD format, HSZ, HSZ item) {
+    if (AdvisingTick && TickData) return TickData;
     char text[ELAPSED_TEXT_SIZE];
-    FormatElapsed(CurrentSeconds(), text, sizeof text);
-    return TextDataHandle(format, text, item);
+    FormatElapsed(FigureSeconds(), text, sizeof text);
+    return FigureData(format, text, item);
 }
 
-HDDEDATA RenderCost(WORD format, HSZ, HSZ item) { return AmountText(format, TimeCost(CurrentSeconds()), item); }
+HDDEDATA RenderCost(WORD format, HSZ, HSZ item) { return AmountText(format, TimeCost(FigureSeconds()), item); }
 
 HDDEDATA RenderAddIn(WORD format, HSZ, HSZ item) { return AmountText(format, Timer.AddIn, item); }
 

@@ -28,7 +28,8 @@ TEST_F(Commands, StartSavesTheRunningTimerAndArmsTheTick) {
     EXPECT_EQ(ReadBytes(file).size(), 656u);
     EXPECT_EQ(saved.Running, 1);
     EXPECT_EQ(saved.StartTime, kClock);
-    EXPECT_EQ(ArmedTickInterval(), 1000u);
+    // The clock stands at a whole second: the next one is an interval away.
+    EXPECT_EQ(ArmedTickInterval(), 1000u + TICK_LATENESS);
     EXPECT_FALSE(IsWindowEnabled(StartButton));
     EXPECT_TRUE(IsWindowEnabled(StopButton));
     EXPECT_EQ(Modified, 1);
@@ -247,7 +248,7 @@ TEST_F(Commands, FrequencyChangeReArmsARunningTick) {
     });
     Command(IDM_FREQUENCY);
     EXPECT_EQ(Timer.Frequency, 50);
-    EXPECT_EQ(ArmedTickInterval(), 500u);
+    EXPECT_EQ(ArmedTickInterval(), 500u + TICK_LATENESS);
 }
 
 TEST_F(Commands, FrequencyChangeOfAStoppedTimerArmsNothing) {

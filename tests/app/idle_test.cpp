@@ -176,6 +176,35 @@ TEST_F(IdleDetection, ShortIdleOrAskingOffAsksNothing) {
     }
 }
 
+// The desktop is asked only when the idle time can have reached the setting, at least
+// once a minute, and every few seconds while the user is away.
+TEST_F(IdleDetection, TheDesktopIsAskedOnlyWhenTheIdleTimeCanHaveReachedTheSetting) {
+    StartLoggingTimer("[Idle]\nAsk=1\nMinutes=2\n");
+    struct Stretch {
+        const char* what;
+        LONG ticks;  // a second each
+        LONG idle;   // at the first tick
+        bool growing;
+        int queries;
+    } stretches[] = {
+        // The first tick begins the watch; then a minute apart.
+        {"working", 120, 0, false, 2},
+        // 101 s idle at the next question: 19 s later the setting is reached, and from
+        // then on the user is away.
+        {"leaving", 30, 100, true, 3},
+        {"away", 30, 300, true, 6},
+    };
+    for (const Stretch& s : stretches) {
+        automation::TakeIdleQueries();
+        for (LONG t = 0; t < s.ticks; ++t) {
+            automation::AdvanceClock(1);
+            automation::SetIdleSeconds(s.idle + (s.growing ? t : 0));
+            SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+        }
+        EXPECT_EQ(automation::TakeIdleQueries(), s.queries) << s.what;
+    }
+}
+
 // A tick an hour late: the machine slept. The question covers the sleep, whatever the
 // minutes, and needs no idle time from the desktop.
 TEST_F(IdleDetection, ASleepAsksAtTheFirstTickAfterIt) {

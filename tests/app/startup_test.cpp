@@ -212,7 +212,7 @@ TEST_F(Startup, RunningTimerResumesFromItsSavedStart) {
         EXPECT_TRUE(IsRunning());
         EXPECT_EQ(Timer.StartTime, kClock - 600);
         EXPECT_EQ(double{Timer.AddIn}, c.expectedAddIn);
-        EXPECT_EQ(ArmedTickInterval(), 1000u);
+        EXPECT_EQ(ArmedTickInterval(), 1000u + TICK_LATENESS);
         EXPECT_FALSE(IsWindowEnabled(StartButton));
         EXPECT_TRUE(IsWindowEnabled(StopButton));
         const automation::PaintRecord* paint = LastPaint();

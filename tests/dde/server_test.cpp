@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,44 @@ TEST_F(ServedTimerTest, HotLinksFollowEachTickUntilStopped) {
     AdviseTimerItems();
     ASSERT_NE(client.WaitForAdvise("Total"), std::nullopt);
     for (const DdeClient::Advise& advise : client.advises) EXPECT_NE(advise.item, "Time");
+}
+
+// The second moves on at every reading of the clock: still every link of one tick gets
+// the same figures, and the four items agree with each other.
+TEST_F(ServedTimerTest, EveryLinkOfATickCarriesTheSameFigures) {
+    Timer.Elapsed = 0;
+    Timer.HourlyRate = 36.0;
+    Timer.StartTime = 1000;
+    Timer.Running = 1;
+    automation::SetClock(1060);
+    constexpr size_t kConversations = 5;
+    for (size_t i = 0; i < kConversations; ++i) {
+        HCONV conv = client.Connect(kTimerTopic);
+        ASSERT_NE(conv, 0u);
+        for (const char* item : {"Time", "Cost", "AddIn", "Total"})
+            ASSERT_TRUE(client.Transact(conv, item, CF_TEXT, XTYP_ADVSTART)) << item;
+    }
+    automation::StepClockAtEachReading();
+    for (int tick = 0; tick < 3; ++tick) {
+        client.advises.clear();
+        AdviseTimerItems();
+        for (int waited = 0; waited < 5000 && client.advises.size() < 4 * kConversations; waited += 10)
+            automation::ProcessEvents(10);
+        ASSERT_EQ(client.advises.size(), 4 * kConversations) << "tick " << tick;
+        std::map<std::string, std::set<std::string>> values;
+        for (const DdeClient::Advise& advise : client.advises) values[advise.item].insert(advise.data);
+        for (const auto& [item, texts] : values) EXPECT_EQ(texts.size(), 1u) << item << " at tick " << tick;
+        // At 36.00 an hour a cent a second: the cost is the time's.
+        int h = 0, m = 0, sec = 0;
+        ASSERT_EQ(std::sscanf(values["Time"].begin()->c_str(), "%d:%d:%d", &h, &m, &sec), 3);
+        char cost[16];
+        std::snprintf(cost, sizeof cost, "%6.2f", (h * 3600 + m * 60 + sec) / 100.0);
+        EXPECT_EQ(*values["Cost"].begin(), Text(cost)) << "tick " << tick;
+        EXPECT_EQ(*values["Total"].begin(), Text(cost)) << "tick " << tick;
+    }
+    // A request reads the clock for itself, and so sees a later second than the tick.
+    HCONV conv = client.Connect(kTimerTopic);
+    EXPECT_NE(client.Request(conv, "Time"), client.advises.front().data);
 }
 
 TEST_F(ServedTimerTest, WithdrawalDisconnectsTheTopicsClientsAndRegistrationBringsItBack) {

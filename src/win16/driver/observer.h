@@ -23,6 +23,8 @@ public:
 
     // The calendar clock in seconds, in place of the system's.
     virtual std::optional<LONG> CalendarTime() { return std::nullopt; }
+    // The milliseconds past its second, in place of the system's.
+    virtual std::optional<UINT> CalendarMilliseconds() { return std::nullopt; }
     // The session's idle seconds (-1: none tells), in place of the desktop's.
     virtual std::optional<LONG> IdleSeconds() { return std::nullopt; }
 

@@ -1,7 +1,6 @@
 #include "qt/input.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +17,10 @@ QHash<const QObject*, WidgetPeer*>& InputWidgets() {
     static QHash<const QObject*, WidgetPeer*> widgets;
     return widgets;
 }
+
+// Where the pointer was last seen over the program's windows: a key's message carries
+// it, as asking the X server for it would cost a round trip at every key.
+QPoint lastPointer;
 
 // The event now being handed to a widget by a default procedure, and its copies.
 const QEvent* delivering = nullptr;
@@ -111,7 +114,7 @@ bool HandleKey(QWidget* receiver, WidgetPeer* w, QKeyEvent* e) {
         altAlone = false;
     }
     UINT message = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    const QPoint global = QCursor::pos();
+    const QPoint global = lastPointer;
     LPARAM data = KeyData(e, alt);
     if (key == Qt::Key_Alt && !press && std::exchange(altAlone, false)) data |= driver::kAltAlone;
     MSG msg{w->Handle(),
@@ -156,6 +159,8 @@ bool HandleMouse(QWidget* receiver, WidgetPeer* w, QMouseEvent* e) {
 class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->isSinglePointEvent())
+            lastPointer = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
         switch (event->type()) {
             case QEvent::ShortcutOverride:
                 // Taking the key as a plain key keeps the toolkit's mnemonics and shortcuts

@@ -1,6 +1,7 @@
 #include "testing/observer.h"
 
 #include <QGuiApplication>
+#include <utility>
 
 #include "qt/application.h"
 
@@ -51,14 +52,22 @@ void ClearPaints() {
     Observer().paints.clear();
 }
 
-void SetClock(LONG seconds) { Observer().clock = seconds; }
+void SetClock(LONG seconds) {
+    Observer().clock = seconds;
+    Observer().clockStep = false;
+}
 void AdvanceClock(LONG seconds) {
     Observer().clock = static_cast<LONG>(static_cast<uint32_t>(GetCalendarTime()) + static_cast<uint32_t>(seconds));
 }
-void UseRealClock() { Observer().clock.reset(); }
+void UseRealClock() {
+    Observer().clock.reset();
+    Observer().clockStep = false;
+}
+void StepClockAtEachReading() { Observer().clockStep = Observer().clock.has_value(); }
 
 void SetIdleSeconds(std::optional<LONG> seconds) { Observer().idle = seconds.value_or(-1); }
 void UseDesktopIdleTime() { Observer().idle.reset(); }
+int TakeIdleQueries() { return std::exchange(Observer().idleQueries, 0); }
 
 const std::vector<std::vector<std::string>>& StartedPrograms() { return Observer().started; }
 void ClearStartedPrograms() { Observer().started.clear(); }

@@ -17,8 +17,16 @@ namespace win16::testing {
 
 class TestObserver : public driver::Observer {
 public:
-    std::optional<LONG> CalendarTime() override { return clock; }
-    std::optional<LONG> IdleSeconds() override { return idle; }
+    std::optional<LONG> CalendarTime() override {
+        if (clock && clockStep) *clock = static_cast<LONG>(static_cast<uint32_t>(*clock) + 1u);
+        return clock;
+    }
+    // A set clock stands at its whole second.
+    std::optional<UINT> CalendarMilliseconds() override { return clock ? std::optional<UINT>(0) : std::nullopt; }
+    std::optional<LONG> IdleSeconds() override {
+        ++idleQueries;
+        return idle;
+    }
     void PaintBegun(HWND hwnd, const RECT& invalid, bool erased) override;
     void TextPainted(HWND hwnd, const std::string& text, const RECT& rect, UINT format, int fontHeight,
                      int fontWeight) override;
@@ -35,7 +43,9 @@ public:
     bool ClipboardHeldElsewhere() override { return clipboardHeld; }
 
     std::optional<LONG> clock;
+    bool clockStep = false;  // each reading is a second after the one before
     std::optional<LONG> idle;
+    int idleQueries = 0;
     std::vector<automation::PaintRecord> paints;
     std::deque<int> boxAnswers;
     std::vector<automation::MessageBoxRecord> boxes;

@@ -101,6 +101,8 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffe
 // The calendar clock: whole seconds since the epoch. The program reads the clock only
 // here; a test sets it through the test library.
 LONG GetCalendarTime(void);
+// The milliseconds past the calendar clock's current second, 0 to 999.
+UINT GetCalendarMilliseconds(void);
 
 // Settings of the user in INI files: [section] lines with key=value lines under them.
 // A bare file name is the user's own, in $XDG_CONFIG_HOME/kobaltix (~/.config/kobaltix).

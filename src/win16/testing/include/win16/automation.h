@@ -20,11 +20,16 @@ constexpr unsigned kShift = 1, kControl = 2, kAlt = 4;
 void SetClock(LONG seconds);
 void AdvanceClock(LONG seconds);
 void UseRealClock();
+// A set clock that moves on by a second at each reading, as if every reading fell on
+// the next second; SetClock and UseRealClock end it.
+void StepClockAtEachReading();
 
 // The idle time behind GetIdleSeconds: a fixed count of seconds, or nullopt for a
 // desktop that does not tell; UseDesktopIdleTime asks the desktop again.
 void SetIdleSeconds(std::optional<LONG> seconds);
 void UseDesktopIdleTime();
+// How often the platform asked for the idle time since the last call.
+int TakeIdleQueries();
 
 // Runs the desktop's event processing for about this long (0: what is pending now),
 // so posted messages, timers, paints and bus calls are delivered to the program. The
