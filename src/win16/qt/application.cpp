@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/desktop.h"
+#include "qt/accessibility.h"
 #include "qt/idle_source.h"
 
 namespace win16::qt {
@@ -49,6 +50,7 @@ void EnsureApplication() {
     // The toolkit takes the user's locale; the program's conversions always use ".".
     std::setlocale(LC_NUMERIC, "C");
     InstallIdleSource();
+    InstallAccessibility();
 }
 
 void InstallDesktop() { driver::InstallDesktop(std::make_unique<Desktop>()); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "qt/accessibility.h"
 #include "qt/canvas.h"
 #include "qt/eventloop.h"
 #include "qt/icon.h"
@@ -266,6 +267,11 @@ void FramePeer::SetMenuItem(UINT id, bool checked, bool grayed) {
 
 void FramePeer::OpenMenu(size_t index) {
     if (bar_) bar_->Open(index);
+}
+
+void FramePeer::ShowDrawnText(const std::vector<driver::DrawnText>& lines) {
+    drawn_ = lines;
+    AnnounceDrawnText(client_);
 }
 
 void FramePeer::Detach() {

@@ -9,6 +9,7 @@
 #include "kernel/resources.h"
 #include "kernel/strings.h"
 #include "user/dialog_fit.h"
+#include "user/dialog_labels.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
 #include "user/frame_window.h"
@@ -58,6 +59,7 @@ bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, 
                                        r.right - r.left, r.bottom - r.top, hwnd,
                                        reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), instance, nullptr);
         if (!made) return false;
+        if (const std::string label = LabelOfField(dialog, i); !label.empty()) FromHandle(made)->SetLabel(label);
     }
     return true;
 }

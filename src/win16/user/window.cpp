@@ -148,6 +148,14 @@ std::unique_ptr<Canvas> Window::OpenCanvas(const std::vector<RECT>* clip) {
     return peer_ ? peer_->OpenCanvas(clip) : nullptr;
 }
 
+void Window::TextsPainted(const std::vector<RECT>& region, const std::vector<driver::DrawnText>& drawn) {
+    if (screenText_.Painted(region, drawn) && peer_) peer_->ShowDrawnText(screenText_.Lines());
+}
+
+void Window::SetLabel(const std::string& label) {
+    if (peer_) peer_->SetLabel(label);
+}
+
 void Window::Detach() {
     if (peer_) peer_->Detach();
 }
