@@ -263,7 +263,8 @@ QString WithoutMnemonic(const QString& text) {
 
 void AnnounceDrawnText(QWidget* client) {
     if (!client || !QAccessible::isActive()) return;
-    auto* announcer = client->findChild<Announcer*>(QStringLiteral("kbxDrawnTextAnnouncer"), Qt::FindDirectChildrenOnly);
+    auto* announcer =
+        client->findChild<Announcer*>(QStringLiteral("kbxDrawnTextAnnouncer"), Qt::FindDirectChildrenOnly);
     if (!announcer) announcer = new Announcer(client);
     announcer->Changed();
 }

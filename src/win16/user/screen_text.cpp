@@ -13,8 +13,8 @@ bool Touches(const RECT& r, const std::vector<RECT>& region) {
 }
 
 bool Same(const driver::DrawnText& a, const driver::DrawnText& b) {
-    return a.text == b.text && a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
-           a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom;
+    return a.text == b.text && a.rect.left == b.rect.left && a.rect.top == b.rect.top && a.rect.right == b.rect.right &&
+           a.rect.bottom == b.rect.bottom;
 }
 
 }  // namespace
