@@ -262,6 +262,10 @@ def test_reader(session):
     checks = [c.name for c in descendants(add_in, pyatspi.ROLE_CHECK_BOX)]
     if checks != ["Replace Previous Amount"]:
         fail("the Add In check box is named " + repr(checks))
+    # Checked from the reader, the box makes the label say "Replace": the field's name
+    # follows its label.
+    descendants(add_in, pyatspi.ROLE_CHECK_BOX)[0].queryAction().doAction(0)
+    wait_for("the field to be named Replace", lambda: dialog_fields(add_in) == ["Replace"], 10)
     closes(app, pyatspi.ROLE_FRAME, "Add In")
     menu_choice(app, "s", "t")
     task = wait_for("the Task dialog", lambda: window(app, pyatspi.ROLE_FRAME, "Edit Task"))

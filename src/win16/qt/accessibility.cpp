@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "qt/check_button.h"
 #include "qt/frame_peer.h"
 #include "qt/static_control.h"
 #include "qt/text.h"
@@ -173,6 +174,34 @@ public:
     }
 };
 
+// A check box or radio button toggled by the reader is clicked, as by the user: the
+// program decides its check, and hears of it.
+template <typename Button>
+class CheckAccessible final : public QAccessibleWidget {
+public:
+    CheckAccessible(CheckButton<Button>* button, QAccessible::Role role) : QAccessibleWidget(button, role) {}
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(t);
+        return WithoutMnemonic(Check()->text());
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = Check()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{toggleAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction())
+            Check()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    CheckButton<Button>* Check() const { return static_cast<CheckButton<Button>*>(widget()); }
+};
+
 // Told at once when the screen reader asks: an alert is read as it appears.
 class MessageBoxAccessible final : public QAccessibleWidget {
 public:
@@ -194,6 +223,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
             return nullptr;
         return new StaticAccessible(control);
     }
+    if (auto* check = dynamic_cast<CheckBoxButton*>(widget)) return new CheckAccessible(check, QAccessible::CheckBox);
+    if (auto* radio = dynamic_cast<RadioButton*>(widget)) return new CheckAccessible(radio, QAccessible::RadioButton);
     if (FrameOfClient(object)) return new ClientAccessible(widget);
     if (widget->isWindow() && FrameOfWindow(object)) return new FrameAccessible(widget);
     return nullptr;

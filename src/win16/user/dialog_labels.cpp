@@ -17,23 +17,27 @@ bool IsText(const DialogControlResource& c) {
 
 }  // namespace
 
-std::string LabelOfField(const DialogResource& dialog, int index) {
-    if (index < 0 || index >= dialog.controlCount) return {};
+int LabelOfField(const DialogResource& dialog, int index) {
+    if (index < 0 || index >= dialog.controlCount || !IsEdit(dialog.controls[index])) return -1;
     const DialogControlResource& field = dialog.controls[index];
-    if (!IsEdit(field)) return {};
-    const DialogControlResource* nearest = nullptr;
-    int fields = 0;
+    int nearest = -1;
     for (int i = 0; i < dialog.controlCount; ++i) {
         const DialogControlResource& c = dialog.controls[i];
-        fields += IsEdit(c);
         const bool sameLine = c.y < field.y + field.cy && field.y < c.y + c.cy;
         // A label may reach a little into the field, as hand-placed templates do.
         const bool before = c.x < field.x && c.x + c.cx <= field.x + 2;
-        if (IsText(c) && sameLine && before && (!nearest || c.x + c.cx > nearest->x + nearest->cx)) nearest = &c;
+        if (IsText(c) && sameLine && before &&
+            (nearest < 0 || c.x + c.cx > dialog.controls[nearest].x + dialog.controls[nearest].cx))
+            nearest = i;
     }
-    if (nearest) return nearest->text;
-    if (fields == 1 && dialog.caption) return dialog.caption;
-    return {};
+    return nearest;
+}
+
+bool IsOnlyField(const DialogResource& dialog, int index) {
+    if (index < 0 || index >= dialog.controlCount || !IsEdit(dialog.controls[index])) return false;
+    for (int i = 0; i < dialog.controlCount; ++i)
+        if (i != index && IsEdit(dialog.controls[i])) return false;
+    return true;
 }
 
 }  // namespace win16

@@ -110,6 +110,7 @@ void Window::MakePeer(driver::PeerRequest request) {
 void Window::SetText(const std::string& text) {
     text_ = text;
     if (peer_) peer_->SetText(text);
+    if (Window* field = FromHandle(labelFor_)) field->SetLabel(text);
 }
 
 void Window::SetEnabled(bool enabled) {
@@ -154,6 +155,11 @@ void Window::TextsPainted(const std::vector<RECT>& region, const std::vector<dri
 
 void Window::SetLabel(const std::string& label) {
     if (peer_) peer_->SetLabel(label);
+}
+
+void Window::LabelFor(HWND field) {
+    labelFor_ = field;
+    if (Window* w = FromHandle(field)) w->SetLabel(Text());
 }
 
 void Window::Detach() {

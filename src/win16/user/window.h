@@ -113,8 +113,10 @@ public:
     // peer hears of a change.
     void TextsPainted(const std::vector<RECT>& region, const std::vector<driver::DrawnText>& drawn);
     const ScreenText& DrawnText() const { return screenText_; }
-    // The name assistive technology gives a control that its text does not name.
+    // The name assistive technology gives a control that its text does not name; a
+    // label's text names the field, also as it changes.
     void SetLabel(const std::string& label);
+    void LabelFor(HWND field);
 
     // The desktop's part of destruction, before the object goes; children first.
     virtual void Detach();
@@ -160,6 +162,7 @@ private:
     int busy_ = 0;  // calls of the procedure under way
     PaintState paint_;
     ScreenText screenText_;
+    HWND labelFor_ = nullptr;
     std::unique_ptr<driver::WindowPeer> peer_;
 };
 

@@ -110,7 +110,7 @@ TEST_F(ScreenTextTest, TheClientAreaOffersEachLineAsStaticTextWithItsBounds) {
 }
 
 // Fields and their labels as templates place them, in dialog units.
-TEST(DialogLabels, AFieldIsNamedByTheTextBeforeItOnItsLine) {
+TEST(DialogLabels, AFieldIsLabelledByTheTextBeforeItOnItsLine) {
     const DialogControlResource rate[] = {
         {"STATIC", 1, "&Title", WS_CHILD | SS_LEFT, 32, 9, 16, 9},
         {"STATIC", 2, "Hourly Rate $", WS_CHILD | SS_LEFT, 2, 23, 46, 9},
@@ -122,16 +122,19 @@ TEST(DialogLabels, AFieldIsNamedByTheTextBeforeItOnItsLine) {
         {"STATIC", 8, "", WS_CHILD | SS_BLACKRECT, 40, 35, 8, 9},
     };
     const DialogResource dialog{"T", WS_POPUP, 0, 0, 180, 60, "Edit", rate, 8};
-    EXPECT_EQ(win16::LabelOfField(dialog, 3), "&Title") << "its '&' kept for the peer";
-    EXPECT_EQ(win16::LabelOfField(dialog, 4), "Hourly Rate $") << "the nearest of two";
-    EXPECT_EQ(win16::LabelOfField(dialog, 5), "") << "not the text after it, nor a black frame";
-    EXPECT_EQ(win16::LabelOfField(dialog, 0), "") << "a static text is no field";
-    EXPECT_EQ(win16::LabelOfField(dialog, 99), "");
+    EXPECT_EQ(win16::LabelOfField(dialog, 3), 0);
+    EXPECT_EQ(win16::LabelOfField(dialog, 4), 1) << "the nearest of two";
+    EXPECT_EQ(win16::LabelOfField(dialog, 5), -1) << "not the text after it, nor a black frame";
+    EXPECT_EQ(win16::LabelOfField(dialog, 0), -1) << "a static text is no field";
+    EXPECT_EQ(win16::LabelOfField(dialog, 99), -1);
+    EXPECT_FALSE(win16::IsOnlyField(dialog, 5));
 
     const DialogControlResource task[] = {{"EDIT", 1, "", WS_CHILD, 4, 4, 238, 12},
                                           {"BUTTON", IDOK, "OK", WS_CHILD, 4, 19, 36, 15}};
-    EXPECT_EQ(win16::LabelOfField(DialogResource{"T", WS_POPUP, 0, 0, 245, 38, "Edit Task", task, 2}, 0), "Edit Task")
-        << "a dialog's one field without a label is what the dialog is for";
+    const DialogResource taskDialog{"T", WS_POPUP, 0, 0, 245, 38, "Edit Task", task, 2};
+    EXPECT_EQ(win16::LabelOfField(taskDialog, 0), -1);
+    EXPECT_TRUE(win16::IsOnlyField(taskDialog, 0));
+    EXPECT_FALSE(win16::IsOnlyField(taskDialog, 1));
 }
 
 }  // namespace
