@@ -36,8 +36,8 @@ protected:
             radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, radio);
-        painter.setPen(this->palette().color(this->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                             QPalette::WindowText));
+        painter.setPen(
+            this->palette().color(this->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         painter.setBrush(Qt::NoBrush);
         const QRectF edge = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
         if (radio)
