@@ -27,6 +27,13 @@ RECT InkRect(const RECT& rect, UINT format, SIZE extent) {
     return ink;
 }
 
+// Whether a text drawn there can show in the paint's region: only then is it measured.
+bool InRegion(const RECT& rect, const std::vector<RECT>& region) {
+    return std::any_of(region.begin(), region.end(), [&rect](const RECT& r) {
+        return rect.left < r.right && r.left < rect.right && rect.top < r.bottom && r.top < rect.bottom;
+    });
+}
+
 }  // namespace
 
 int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
@@ -45,8 +52,10 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (dc->painting) {
         driver::Observed().TextPainted(dc->hwnd, s, *rect, format, font ? font->height : 0,
                                        font ? font->weight : FW_NORMAL);
-        const RECT ink = dc->canvas ? InkRect(*rect, format, dc->canvas->Extent(s, format, font)) : *rect;
-        dc->drawn.push_back(driver::DrawnText{s, ink});
+        if (InRegion(*rect, dc->region)) {
+            const RECT ink = dc->canvas ? InkRect(*rect, format, dc->canvas->Extent(s, format, font)) : *rect;
+            dc->drawn.push_back(driver::DrawnText{s, ink});
+        }
     }
     if (!dc->canvas) return 0;
     return dc->canvas->Text(s, *rect, format, font, dc->text, dc->background, dc->backgroundMode == OPAQUE);
