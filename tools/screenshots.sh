@@ -80,20 +80,7 @@ xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 xdotool windowactivate --sync "$main" key alt+f; sleep 0.5; xdotool key x
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Acme redesign$' >/dev/null || break; sleep 0.1; done
 mkdir -p "$work/dark"
-cat >"$work/dark/kdeglobals" <<'SCHEME'
-[Colors:Button]
-BackgroundNormal=49,54,59
-ForegroundNormal=239,240,241
-[Colors:Window]
-BackgroundNormal=42,46,50
-ForegroundNormal=239,240,241
-[Colors:View]
-BackgroundNormal=27,30,32
-ForegroundNormal=252,252,252
-[Colors:Selection]
-BackgroundNormal=61,174,233
-ForegroundNormal=252,252,252
-SCHEME
+cp "$top/tests/support/dark-scheme.kdeglobals" "$work/dark/kdeglobals"
 (cd "$work" && XDG_CONFIG_HOME="$work/dark" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
     "$kobaltix" Acme.KBX >>"$work/kobaltix.log" 2>&1 &)
 main=$(xdotool search --sync --onlyvisible --limit 1 --name '^Acme redesign$')

@@ -7,6 +7,7 @@ the dialogs' fields have their names; the Add-In and Task dialogs open from the
 keyboard; a message box says its text. With the desktop's colours dark ("dark"), the
 window is drawn in them."""
 
+import configparser
 import os
 import shutil
 import struct
@@ -18,22 +19,14 @@ import time
 PROGRAM = sys.argv[1]
 RECORD = struct.Struct("<iddiidiiiiiiiiii80s300s200s")
 # A dark colour scheme as the desktop's settings hold it; the window's background and
-# text are the view colours, as GetSysColor tells them.
-DARK_BACKGROUND = (20, 24, 28)
-DARK_TEXT = (250, 250, 210)
-DARK_SCHEME = """[Colors:Button]
-BackgroundNormal=50,50,50
-ForegroundNormal=230,230,230
-[Colors:Window]
-BackgroundNormal=30,30,30
-ForegroundNormal=240,240,240
-[Colors:View]
-BackgroundNormal=20,24,28
-ForegroundNormal=250,250,210
-[Colors:Selection]
-BackgroundNormal=0,90,160
-ForegroundNormal=255,255,255
-"""
+# text are its view colours, as GetSysColor tells them.
+DARK_SCHEME = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "dark-scheme.kdeglobals")
+
+
+def scheme_colour(name):
+    scheme = configparser.ConfigParser()
+    scheme.read(DARK_SCHEME)
+    return tuple(int(v) for v in scheme["Colors:View"][name].split(","))
 
 
 def fail(text):
@@ -59,8 +52,7 @@ class Session:
             # The toolkit reads the colour scheme of such a desktop.
             os.environ["XDG_CURRENT_DESKTOP"] = "KDE"
             os.environ["KDE_SESSION_VERSION"] = "5"
-            with open(os.path.join(config, "kdeglobals"), "w") as f:
-                f.write(DARK_SCHEME)
+            shutil.copy(DARK_SCHEME, os.path.join(config, "kdeglobals"))
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -301,17 +293,18 @@ def test_dark(session):
         return
     program, app, frame = start(session, "Night", "Late job")
     pump(1)
+    background, text = scheme_colour("BackgroundNormal"), scheme_colour("ForegroundNormal")
     pixel = screen()
     lines = figure_lines(frame)
     x, y, w, h = extents(lines[0])
     fx, fy, fw, fh = extents(figure_lines(frame)[0].parent)
     # The client area's left edge, beside the time, is the background; the time's
     # strokes are the text colour.
-    if pixel(fx + 3, y + h // 2) != DARK_BACKGROUND:
-        fail(f"the background is {pixel(fx + 3, y + h // 2)}, not {DARK_BACKGROUND}")
+    if pixel(fx + 3, y + h // 2) != background:
+        fail(f"the background is {pixel(fx + 3, y + h // 2)}, not {background}")
     inked = {pixel(px, py) for px in range(x, x + w) for py in range(y, y + h)}
-    if DARK_TEXT not in inked:
-        fail(f"the time is not drawn in {DARK_TEXT}: {sorted(inked)[:8]}")
+    if text not in inked:
+        fail(f"the time is not drawn in {text}: {sorted(inked)[:8]}")
     print("dark: PASS")
 
 
