@@ -234,7 +234,6 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 class Announcer final : public QObject {
 public:
     explicit Announcer(QWidget* client) : QObject(client), client_(client) {
-        setObjectName(QStringLiteral("kbxDrawnTextAnnouncer"));
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &Announcer::Tell);
     }
@@ -294,8 +293,9 @@ QString WithoutMnemonic(const QString& text) {
 
 void AnnounceDrawnText(QWidget* client) {
     if (!client || !QAccessible::isActive()) return;
-    auto* announcer =
-        client->findChild<Announcer*>(QStringLiteral("kbxDrawnTextAnnouncer"), Qt::FindDirectChildrenOnly);
+    Announcer* announcer = nullptr;
+    for (QObject* child : client->children())
+        if ((announcer = dynamic_cast<Announcer*>(child))) break;
     if (!announcer) announcer = new Announcer(client);
     announcer->Changed();
 }
