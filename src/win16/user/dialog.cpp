@@ -44,9 +44,7 @@ private:
 
 void EraseBackground(Window& dialog, HDC hdc) {
     const RECT client = dialog.ClientRect();
-    const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    FillRect(hdc, &client, brush);
-    DeleteObject(brush);
+    FillRect(hdc, &client, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
 // Makes the controls in template order; false when one of them cannot be made. Each
