@@ -36,6 +36,9 @@ protected:
         QWidget::changeEvent(e);
         ProgramCall call;
         if (e->type() == QEvent::WindowStateChange && owner) owner->StateChanged();
+        // The desktop's colours changed (a dark scheme at dusk): all of it is drawn
+        // again in the new ones.
+        if (e->type() == QEvent::PaletteChange && owner) owner->ColoursChanged();
     }
     void closeEvent(QCloseEvent* e) override {
         // The close box asks the program, which decides in its own time.
@@ -380,6 +383,10 @@ void FramePeer::Moved() {
 }
 
 void FramePeer::CloseRequested() { Events().CloseAsked(); }
+
+void FramePeer::ColoursChanged() {
+    if (frame_ && shown_) Events().PaintNeeded(nullptr, true);
+}
 
 std::unique_ptr<driver::WindowPeer> MakeFramePeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
     return std::make_unique<FramePeer>(request, events);

@@ -53,6 +53,7 @@ public:
     void StateChanged();
     void Moved();
     void CloseRequested();
+    void ColoursChanged();
 
 private:
     void ApplyOuterSize();
