@@ -265,6 +265,18 @@ def test_reader(session):
         fail("the task field is named " + repr(dialog_fields(task)))
     closes(app, pyatspi.ROLE_FRAME, "Edit Task")
 
+    # A task written from the keyboard is read as the window then shows it; with no
+    # task its line goes.
+    for task, lines in (("Invoices", 5), ("", 4)):
+        key("ctrl+t")
+        wait_for("the Task dialog", lambda: window(app, pyatspi.ROLE_FRAME, "Edit Task"))
+        key("Home", "shift+End", "BackSpace")
+        if task:
+            subprocess.run(["xdotool", "type", "--delay", "50", task], check=True)
+        key("Return")
+        wait_for(f"the task line to read {task!r}",
+                 lambda: len(figure_lines(frame)) == lines and (not task or figure_lines(frame)[4].name == task), 10)
+
     # A message box is an alert named by its caption that says its text.
     menu_choice(app, "f", "r")
     box = wait_for("the Reset question", lambda: [a for a in descendants(app, pyatspi.ROLE_ALERT)] or
