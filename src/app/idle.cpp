@@ -1,5 +1,6 @@
 // Idle and sleep detection: at the tick of a running timer, time nobody worked is
 // noticed, and on return the user decides whether it is billed.
+#include <cstdint>
 #include <cstdio>
 
 #include "app/app.h"
@@ -36,6 +37,16 @@ BOOL SaveIdleSetting(void) {
            WritePrivateProfileString("Idle", "Minutes", minutes, PROFILE_NAME);
 }
 
+// Calendar times wrap in 32 bits as the record's do: a time from a file, or the clock,
+// at either end of the range is ordered by the difference, never by overflow.
+static LONG SecondsBetween(LONG from, LONG to) {
+    return static_cast<LONG>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+static LONG SecondsBefore(LONG when, LONG seconds) {
+    return static_cast<LONG>(static_cast<uint32_t>(when) - static_cast<uint32_t>(seconds));
+}
+
 // Stopped as of that moment, with the figures and the log line of then; not saved.
 static void StopAsOf(HWND hwnd, LONG when) {
     Modified = 1;
@@ -49,8 +60,8 @@ static void StopAsOf(HWND hwnd, LONG when) {
 
 // The away time never reaches back before the timer's start, so no count goes down.
 static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
-    if (from - Timer.StartTime < 0) from = Timer.StartTime;
-    if (to - from <= 0) return;
+    if (SecondsBetween(Timer.StartTime, from) < 0) from = Timer.StartTime;
+    if (SecondsBetween(from, to) <= 0) return;
     Asking = TRUE;
     int answer = RunAwayQuestion(hwnd, from, to);
     Asking = FALSE;
@@ -76,22 +87,22 @@ void CheckIdleTime(HWND hwnd) {
     if (now == LastCheck) return;
     LONG previous = LastCheck;
     LastCheck = now;
-    if (previous == 0 || previous - Timer.StartTime < 0 || now - previous < 0) {
+    if (previous == 0 || SecondsBetween(Timer.StartTime, previous) < 0 || SecondsBetween(previous, now) < 0) {
         AwaySince = 0;
         AwayUntil = 0;
         LoadIdleSetting();  // another copy may have changed it since
         return;
     }
     if (!IdleAsk) return;
-    if (now - previous > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
+    if (SecondsBetween(previous, now) > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
         if (!AwaySince) AwaySince = previous;
         AwayUntil = now;
     } else if (!AwayUntil) {
         LONG idle = GetIdleSeconds();
         if (idle >= static_cast<LONG>(IdleMinutes) * 60) {
-            if (!AwaySince) AwaySince = now - idle;
+            if (!AwaySince) AwaySince = SecondsBefore(now, idle);
         } else if (idle >= 0 && AwaySince) {
-            AwayUntil = now - idle;
+            AwayUntil = SecondsBefore(now, idle);
         }
     }
     // While another dialog of the timer is open (its owner disabled), the question waits.

@@ -77,9 +77,11 @@ BOOL SaveTimer(HWND hwnd) {
     RecordWindowState(hwnd);
     int saved = SaveTimerFile(hwnd);
     if (saved == TIMER_FILE_KEPT) {
-        // The file stays as it is; the timer goes on untitled, and asks for a name.
+        // The file stays as it is; the timer goes on untitled, and asks for a name. The
+        // file is free for other copies and is another file to Save As.
         WithdrawTimerTopic();
         CurrentPath[0] = '\0';
+        KeepClaim(NULL);
     }
     return saved != TIMER_FILE_FAILED;
 }

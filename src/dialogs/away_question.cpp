@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -28,7 +29,9 @@ static BOOL CALLBACK AwayQuestionProc(HWND dialog, UINT message, WPARAM wParam, 
         case WM_INITDIALOG: {
             FormatClock(AwayFrom, from, sizeof from);
             FormatClock(AwayTo, to, sizeof to);
-            long minutes = (static_cast<long>(AwayTo) - AwayFrom + 30) / 60;
+            // The away time is after its start as the clock wraps, also across its end.
+            long minutes =
+                (static_cast<long>(static_cast<uint32_t>(AwayTo) - static_cast<uint32_t>(AwayFrom)) + 30) / 60;
             std::snprintf(text, sizeof text, "You were away from %s to %s (%ld minute%s).", from, to, minutes,
                           minutes == 1 ? "" : "s");
             SetDlgItemText(dialog, IDD_AWAYTEXT, text);

@@ -1,12 +1,15 @@
 // The timer's DDE topic follows its file: registered at start-up, moved by Save As,
 // kept through a cancelled Open, gone with the window.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 #include "support/app_fixture.h"
+#include "support/claim_holder.h"
 
 namespace {
 
@@ -60,6 +63,28 @@ TEST_F(DdeTopic, RelativeNameServesTheFullPath) {
     EXPECT_TRUE(TopicServed(Path("job.KBX")));
     EXPECT_FALSE(TopicServed("JOB.KBX"));
 
+}
+
+// ".." after a link is the link's folder's parent, as the shell has it: the file there
+// is loaded, served and claimed under its real folder.
+TEST_F(DdeTopic, DotDotThroughALinkNamesTheFileTheShellNames) {
+    ASSERT_EQ(mkdir(Path("other").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("other/sub").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("other/sub", Path("ldir").c_str()), 0);
+    TimerRecord record = DefaultRecord();
+    std::strcpy(record.Title, "Through the link");
+    record.ShowCommand = SW_SHOWNORMAL;
+    WriteBytes(Path("other/x.KBX"), Image(record));
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(Path("").c_str()), 0);
+    Start("ldir/../x");
+    EXPECT_EQ(chdir(previous), 0);
+    EXPECT_TRUE(automation::MessageBoxes().empty()) << automation::MessageBoxes()[0].text;
+    EXPECT_STREQ(CurrentPath, Path("other/x.KBX").c_str());
+    EXPECT_STREQ(Timer.Title, "Through the link");
+    EXPECT_TRUE(TopicServed(Path("other/x.KBX")));
+    EXPECT_FALSE(ClaimHolder(Path("other/x.KBX")).Held());
 }
 
 TEST_F(DdeTopic, UntitledTimerGetsItsTopicWithItsName) {

@@ -2,6 +2,7 @@
 // log, the window, the clipboard and DDE see it afterwards, and the user's setting.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -218,6 +219,56 @@ TEST_F(IdleDetection, TheFirstTickAfterAStartIsNoSleep) {
     SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
     Pump();
     EXPECT_EQ(automation::DropDialogHandlers(), 1) << "a question opened";
+}
+
+// Times at the ends of their 32-bit range, from a record or the clock, count as the
+// record's arithmetic says (wrapping, never undefined): the ticks, the watch, the
+// window and the stop agree, whatever the question asked and was answered.
+TEST_F(IdleDetection, TimesAtTheEndsOfTheirRangeCountAsTheRecordSays) {
+    enum Field { START_TIME, ELAPSED, CLOCK, IDLE };
+    const LONG values[] = {INT32_MIN, INT32_MAX, 0, -1};
+    auto plus = [](LONG t, LONG s) { return static_cast<LONG>(static_cast<uint32_t>(t) + static_cast<uint32_t>(s)); };
+    for (Field field : {START_TIME, ELAPSED, CLOCK, IDLE}) {
+        for (LONG value : values) {
+            SCOPED_TRACE(std::to_string(field) + ": " + std::to_string(value));
+            TearDown();
+            SetUp();
+            WriteProfile("[Idle]\nAsk=1\nMinutes=1\n");
+            TimerRecord record = DefaultRecord();
+            std::strcpy(record.Title, "Limits");
+            record.ShowCommand = SW_SHOWNORMAL;
+            record.HourlyRate = 36.0;
+            record.Running = 1;
+            record.StartTime = field == START_TIME ? value : kStart;
+            record.Elapsed = field == ELAPSED ? value : 60;
+            const std::string path = Path("limits.KBX");
+            WriteBytes(path, Image(record));
+            LONG now = field == CLOCK ? value : kStart + 100;
+            const LONG idle = field == IDLE ? value : 0;
+            automation::SetClock(now);
+            automation::SetIdleSeconds(idle);
+            Start(path);
+            for (int tick = 0; tick < 4; ++tick) {
+                automation::OnNextDialog([](HWND dialog) { automation::Click(GetDlgItem(dialog, IDD_KEEP)); });
+                now = plus(now, tick == 2 ? 7200 : 30);  // the third is a sleep
+                automation::SetClock(now);
+                SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);
+                Pump();
+                automation::DropDialogHandlers();
+            }
+            ASSERT_TRUE(IsRunning());
+            const LONG expected =
+                static_cast<LONG>(static_cast<uint32_t>(now) - static_cast<uint32_t>(record.StartTime) +
+                                  static_cast<uint32_t>(record.Elapsed));
+            EXPECT_EQ(CurrentSeconds(), expected);
+            char text[ELAPSED_TEXT_SIZE];
+            FormatElapsed(expected, text, sizeof text);
+            EXPECT_TRUE(Painted(text)) << text;
+            Command(IDC_STOP);
+            EXPECT_EQ(RecordIn(path).Elapsed, expected);
+            EXPECT_EQ(RecordIn(path).Running, 0);
+        }
+    }
 }
 
 struct ProfileCase {

@@ -11,6 +11,7 @@
 
 #include "dde/registry.h"
 #include "support/app_fixture.h"
+#include "support/claim_holder.h"
 
 namespace {
 
@@ -116,6 +117,29 @@ TEST_F(TimerFiles, CloseAfterNoAsksAboutTheUntitledTimer) {
     EXPECT_EQ(automation::MessageBoxes()[1].text, "Save untitled timer?");
     EXPECT_TRUE(Alive());
     EXPECT_EQ(ReadBytes(file), "remember the milk\n");
+}
+
+// A timer that leaves the file it may not replace lets go of it: another copy may open
+// it, and Save As onto it asks as for any other existing file.
+TEST_F(TimerFiles, TimerThatKeepsNoFileLetsGoOfIt) {
+    const std::string file = Path("l700.KBX");
+    const std::string text(700, 'x');
+    WriteBytes(file, text);
+    Start(file);
+    EXPECT_FALSE(ClaimHolder(file).Held());
+    automation::ClearMessageBoxes();
+    automation::AnswerMessageBoxes({IDNO});
+    Command(IDC_START);
+    EXPECT_STREQ(CurrentPath, "");
+    EXPECT_TRUE(ClaimHolder(file).Held());
+    automation::ClearMessageBoxes();
+    automation::AnswerFileDialogs({file, std::nullopt});
+    automation::AnswerMessageBoxes({IDNO});
+    Command(IDM_SAVEAS);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, file + " already exists.\nReplace it?");
+    EXPECT_EQ(ReadBytes(file), text);
+    EXPECT_STREQ(CurrentPath, "");
 }
 
 // Save As that chose another file's name, then took it back (No to replacing it, then

@@ -3,6 +3,7 @@
 # file that a running copy has open (under another name of the file) ends with status 0
 # and brings the first copy's window forward, also minimized or with a dialog open, and
 # the first copy loses no time. A copy killed with SIGKILL does not keep the next one off the file.
+# A lock folder that another user made first stops neither a save nor the hand-over.
 # Two copies on job.kbx of two folders, started by that relative name, are each reached
 # by its full path.
 set -euo pipefail
@@ -127,4 +128,35 @@ for want in "a 60.00" "b 120.00"; do
     [ "$total" = "$2" ] || fail "$work/$1/job.kbx served $total, not $2"
 done
 timeout 10 "$dde" request KBX JOB.KBX Total >/dev/null 2>&1 && fail "the relative name is served as a topic"
+
+# A lock folder another user made first, where the runtime folder is one all may
+# write: the locks go under the home instead, so Start still saves and a second copy
+# still hands over.
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: a lock folder of another user's needs root"
+    echo "PASS"
+    exit 0
+fi
+mkdir -m 1777 "$work/shared"
+mkdir -m 700 "$work/shared/kobaltix" "$work/home"
+chown nobody "$work/shared/kobaltix"
+timer_file "Planted timer" 0 0 900 >"$work/planted.KBX"
+running() { od -An -td4 -j36 -N4 "$1" | tr -d ' '; }
+env -u XDG_CACHE_HOME XDG_RUNTIME_DIR="$work/shared" HOME="$work/home" "$program" "$work/planted.KBX" \
+    >"$work/planted.log" 2>&1 &
+pids+=($!)
+planted_window=$(find_window "Planted timer") || fail "the timer beside a planted lock folder did not appear"
+xdotool windowactivate --sync "$planted_window"
+xdotool key --clearmodifiers alt+t
+for _ in $(seq 100); do [ "$(running "$work/planted.KBX")" = 1 ] && break; sleep 0.1; done
+[ "$(running "$work/planted.KBX")" = 1 ] || fail "Start beside a planted lock folder did not save"
+xdotool search --onlyvisible --name '^VOR.EXE$' >/dev/null && fail "Start beside a planted lock folder reported a failure"
+[ -z "$(ls -A "$work/shared/kobaltix")" ] || fail "a lock went into the other user's folder"
+[ -n "$(ls -A "$work/home/.cache/kobaltix")" ] || fail "no lock under the home"
+status=0
+timeout 20 env -u XDG_CACHE_HOME XDG_RUNTIME_DIR="$work/shared" HOME="$work/home" "$program" "$work/planted.KBX" \
+    >"$work/planted-second.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the second copy beside a planted lock folder ended with status $status"
+[ "$(xdotool search --onlyvisible --name '^Planted timer$' | wc -l)" = 1 ] ||
+    fail "a second window beside a planted lock folder"
 echo "PASS"

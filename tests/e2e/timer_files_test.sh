@@ -4,7 +4,8 @@
 # without hanging; a file that is not a timer file is left as it was when the question
 # at Exit is answered with Return; a save keeps the file's owner, mode and links, also
 # as root on a user's file and as a user in a folder the user cannot write; and a file
-# swapped for a symbolic link is never written through. The cases with a second user
+# swapped for a symbolic link is never written through; a timer's ACL and extended
+# attributes survive Start and Stop. The cases with a second user
 # need root and are skipped, saying so, without it.
 set -euo pipefail
 program=$1
@@ -131,4 +132,33 @@ chown nobody:nogroup "$work/users/shared.KBX"
 saves "$work/users/shared.KBX" nobody
 [ "$(stat -c %U "$work/users/shared.KBX")" = nobody ] || fail "the shared file changed hands"
 [ -z "$(find "$work/users" -name '.*.kbx-*')" ] || fail "a temporary file was left"
+
+# A timer with an ACL and an extended attribute keeps both through Start and Stop, and
+# the group that owns it gains no access.
+if ! command -v setfacl >/dev/null || ! command -v getfattr >/dev/null; then
+    echo "SKIP: ACLs and attributes need setfacl and getfattr (packages acl, attr)"
+    echo "PASS"
+    exit 0
+fi
+acl=$work/users/acl.KBX
+record "acl.KBX" >"$acl"
+chmod 644 "$acl"
+setfacl -m u:65534:rw,g::r,m::rw "$acl"
+setfattr -n user.xdg.comment -v "Billed monthly" "$acl"
+facl() { getfacl -cpn "$acl"; }
+attributes() { getfattr --absolute-names -d -m '^user\.' "$acl"; }
+facl_before=$(facl)
+attributes_before=$(attributes)
+start root "$acl"
+window=$(await_window acl.KBX)
+for _ in 1 2; do
+    before=$(stat -c %Y.%i "$acl")
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers alt+t
+    for _ in $(seq 100); do [ "$(stat -c %Y.%i "$acl")" != "$before" ] && break; sleep 0.1; done
+done
+end_session
+[ "$(facl)" = "$facl_before" ] || fail "the ACL after Start and Stop: $(facl)"
+[ "$(attributes)" = "$attributes_before" ] || fail "the attributes after Start and Stop: $(attributes)"
+[ "$(stat -c %a "$acl")" = 664 ] || fail "the mode after Start and Stop: $(stat -c %a "$acl")"
 echo "PASS"

@@ -4,20 +4,26 @@
 //
 // A write replaces the file (a temporary file beside it, fsync, rename) only where the
 // rename keeps what the file is: the folder is writable, the file has one link and
-// belongs to the writer, and the new file can take its group. Elsewhere the bytes go
-// in place: one write at offset 0, fsync, then the file is cut to their length.
-#include <fcntl.h>
+// belongs to the writer, and the new file can take its group, its ACL and every other
+// extended attribute. Elsewhere the bytes go in place: one write at offset 0, fsync,
+// then the file is cut to their length. The temporary file of a replacement is open to
+// nobody else until it has the old file's access: until then a private timer's record
+// lies in a file others could open.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/descriptor.h"
 #include "kernel/file.h"
@@ -83,14 +89,16 @@ std::string TemporaryPrefix(const Win16BoundFile& file) {
 }
 constexpr size_t kRandomLength = 6;
 
-Descriptor CreateTemporary(const Win16BoundFile& file, std::string& name) {
+// A replacement starts with no access for others; a new file with what any new file of
+// the user's gets (umask, the folder's default ACL), since that is what it will have.
+Descriptor CreateTemporary(const Win16BoundFile& file, std::string& name, mode_t mode) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; attempt++) {
         unsigned char random[kRandomLength];
         if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
         name = TemporaryPrefix(file);
         for (unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
-        Descriptor fd(openat(file.folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | kNoFollow, 0666));
+        Descriptor fd(openat(file.folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | kNoFollow, mode));
         if (fd || errno != EEXIST) return fd;
     }
     return Descriptor();
@@ -115,7 +123,7 @@ void RemoveLeftTemporaries(const Win16BoundFile& file, UINT count) {
     closedir(dir);
 }
 
-bool WriteAt(int fd, const void* buffer, UINT count) {
+bool WriteBytes(int fd, const void* buffer, UINT count) {
     size_t done = 0;
     while (done < count) {
         const ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(done));
@@ -123,7 +131,67 @@ bool WriteAt(int fd, const void* buffer, UINT count) {
         if (n <= 0) return Refuse(n < 0 ? errno : ENOSPC);
         done += static_cast<size_t>(n);
     }
-    return fsync(fd) == 0 || Refuse(errno);
+    return true;
+}
+
+bool WriteAt(int fd, const void* buffer, UINT count) {
+    return WriteBytes(fd, buffer, count) && (fsync(fd) == 0 || Refuse(errno));
+}
+
+// The names of a file's extended attributes; none where the file system keeps none.
+bool AttributeNames(int fd, std::vector<std::string>* names) {
+    names->clear();
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        list.resize(static_cast<size_t>(size));
+        const ssize_t got = flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            for (size_t at = 0; at < static_cast<size_t>(got); at += names->back().size() + 1)
+                names->emplace_back(list.data() + at);
+            return true;
+        }
+        if (errno != ERANGE) return false;  // grown meanwhile: again
+    }
+}
+
+bool AttributeValue(int fd, const std::string& name, std::vector<char>* value) {
+    for (;;) {
+        const ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value->resize(static_cast<size_t>(size));
+        const ssize_t got = fgetxattr(fd, name.c_str(), value->data(), value->size());
+        if (got >= 0) {
+            value->resize(static_cast<size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+// The new file gets the old one's extended attributes, its ACL among them, and only
+// those: one inherited from the folder goes. False where one cannot be carried over.
+bool CopyAttributes(int from, int to) {
+    std::vector<std::string> wanted, present;
+    if (!AttributeNames(from, &wanted) || !AttributeNames(to, &present)) return false;
+    for (const std::string& name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && fremovexattr(to, name.c_str()) != 0)
+            return false;
+    std::vector<char> value;
+    for (const std::string& name : wanted)
+        if (!AttributeValue(from, name, &value) || fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    return true;
+}
+
+// Group, attributes (the ACL sets the permission bits as the old file has them), then
+// the mode with its set-id bits, which a change of group would have cleared.
+bool CarryOver(int from, int to, const struct stat& old) {
+    struct stat st;
+    if (fstat(to, &st) != 0) return false;
+    if (st.st_gid != old.st_gid && fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return false;
+    return CopyAttributes(from, to) && fchmod(to, old.st_mode & 07777) == 0;
 }
 
 // The rename must reach the disk too; a folder we may not read is not synced.
@@ -136,9 +204,9 @@ void SyncFolder(const Win16BoundFile& file) {
 // or, for an absence, linked where no file has taken the name meanwhile.
 enum Outcome { DONE, FAILED, CANNOT_REPLACE };
 
-Outcome WriteTemporary(Win16BoundFile& file, const void* buffer, UINT count, const struct stat* old) {
+Outcome WriteTemporary(Win16BoundFile& file, const void* buffer, UINT count, int oldFd, const struct stat* old) {
     std::string temporary;
-    Descriptor fd = CreateTemporary(file, temporary);
+    Descriptor fd = CreateTemporary(file, temporary, old ? 0600 : 0666);
     if (!fd) {
         if (old && (errno == EACCES || errno == EPERM)) return CANNOT_REPLACE;
         FileFailure(errno);
@@ -148,11 +216,13 @@ Outcome WriteTemporary(Win16BoundFile& file, const void* buffer, UINT count, con
     const char* name = file.name.c_str();
     Outcome outcome = FAILED;
     struct stat st;
-    // Owner first: a change of group clears the set-id bits that the mode then restores.
-    if (old && ((old->st_gid != getegid() && fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) ||
-                fchmod(fd.get(), old->st_mode & 07777) != 0)) {
+    if (!WriteBytes(fd.get(), buffer, count)) {
+        // recorded
+    } else if (old && !CarryOver(oldFd, fd.get(), *old)) {
         outcome = CANNOT_REPLACE;
-    } else if (WriteAt(fd.get(), buffer, count) && fstat(fd.get(), &st) == 0) {
+    } else if (fsync(fd.get()) != 0) {
+        FileFailure(errno);
+    } else if (fstat(fd.get(), &st) == 0) {
         if (old) {
             // The name may have changed while the new file was written.
             // This copy's claim on the old file goes to the new one, taken before the
@@ -262,7 +332,7 @@ BOOL WriteBoundFile(HBOUNDFILE file, const void* buffer, UINT count, UINT shareM
         // A file removed meanwhile is written anew, never over one that took its name.
         if (!fd && errno != ENOENT) return Refuse(errno);
     }
-    if (!fd) return WriteTemporary(*file, buffer, count, nullptr) == DONE;
+    if (!fd) return WriteTemporary(*file, buffer, count, -1, nullptr) == DONE;
 
     if (!StillBound(*file, fd.get())) return FALSE;
     struct stat st;
@@ -271,7 +341,7 @@ BOOL WriteBoundFile(HBOUNDFILE file, const void* buffer, UINT count, UINT shareM
     win16::UserLock shareLock;
     if (win16::TakeShareLock(fd.get(), shareMode, &shareLock) != 0) return FALSE;
     if (st.st_nlink == 1 && st.st_uid == geteuid()) {
-        const Outcome outcome = WriteTemporary(*file, buffer, count, &st);
+        const Outcome outcome = WriteTemporary(*file, buffer, count, fd.get(), &st);
         if (outcome != CANNOT_REPLACE) return outcome == DONE;
     }
     if (!WriteAt(fd.get(), buffer, count)) return FALSE;

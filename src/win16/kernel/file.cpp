@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "kernel/file.h"
 #include "kernel/lock.h"
@@ -33,31 +33,55 @@ std::string AbsolutePath(const std::string& path) {
     return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
-// The full name as written, without "." and ".." steps; links are not followed.
-std::string ParsedPath(const std::string& full) {
-    std::vector<std::string> steps;
+// The folder's name as written, without empty and "." steps; ".." stays, since only the
+// folders can say what it leads to.
+std::string TidiedPath(const std::string& full) {
+    std::string tidied;
     size_t start = 0;
     while (start <= full.size()) {
         size_t end = full.find('/', start);
         if (end == std::string::npos) end = full.size();
         const std::string step = full.substr(start, end - start);
-        if (step == "..") {
-            if (!steps.empty()) steps.pop_back();
-        } else if (!step.empty() && step != ".") {
-            steps.push_back(step);
-        }
+        if (!step.empty() && step != ".") tidied += "/" + step;
         start = end + 1;
     }
-    std::string parsed;
-    for (const std::string& step : steps) parsed += "/" + step;
-    return parsed.empty() ? "/" : parsed;
+    return tidied.empty() ? "/" : tidied;
+}
+
+bool HasParentStep(const std::string& path) { return ("/" + path + "/").find("/../") != std::string::npos; }
+
+// The full name as the shell means it. A relative name, or one with "..", has its
+// folder part resolved on the real folders (links followed, ".." taken where the folders
+// lead) and its last name as written, since the file may not be there yet and may
+// itself be a link; a folder that cannot be resolved keeps its steps, so the name
+// reaches no file the shell would not. A full name without ".." is the user's as it is.
+std::string ResolvedPath(const std::string& path) {
+    const std::string full = AbsolutePath(path);
+    if (path.front() == '/' && !HasParentStep(path)) return TidiedPath(full);
+    const size_t slash = full.rfind('/');
+    std::string folder = full.substr(0, slash);
+    std::string name = full.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        folder = full;  // a folder itself
+        name.clear();
+    }
+    if (folder.empty()) folder = "/";
+    std::string resolved;
+    if (char* real = realpath(folder.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    } else {
+        resolved = TidiedPath(folder);
+    }
+    if (name.empty()) return resolved;
+    return (resolved == "/" ? "" : resolved) + "/" + name;
 }
 
 }  // namespace
 
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode) {
     std::string full = path && *path ? AbsolutePath(path) : std::string();
-    if ((mode & OF_PARSE) && !full.empty()) full = ParsedPath(full);
+    if ((mode & OF_PARSE) && !full.empty()) full = ResolvedPath(path);
     if (of) {
         of->cBytes = static_cast<BYTE>(std::min<size_t>(sizeof(OFSTRUCT), 0xFF));  // as far as a byte counts
         of->fFixedDisk = 1;
@@ -90,7 +114,8 @@ HFILE TakeShareLock(int fd, UINT mode, UserLock* lock) {
     if (!(mode & OF_SHARE_EXCLUSIVE)) return 0;
     struct stat st;
     if (fstat(fd, &st) != 0) return Fail(errno);
-    if (lock->Take(KeyOf(st), ".open", LOCK_EX)) return 0;
+    // Without a lock folder the share mode gives way: a save is never stopped by it.
+    if (lock->Take(KeyOf(st), ".open", LOCK_EX) || errno == ENOLCK) return 0;
     return errno == EWOULDBLOCK ? Fail(errno, "The file is in use by another program") : Fail(errno);
 }
 

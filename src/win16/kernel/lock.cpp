@@ -2,6 +2,7 @@
 #include "kernel/lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,43 +11,85 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace win16 {
 namespace {
 
-std::string FolderPath() {
+// Where the locks may live, in order: the user's runtime folder, else a folder under
+// the user's own home. Never a shared name such as /tmp's, which another user could
+// take first. The runtime folder is the session's to make; the cache folder may not be
+// there yet.
+struct LockFolder {
+    std::string path;
+    bool makeParent;
+    bool operator==(const LockFolder&) const = default;
+};
+
+std::vector<LockFolder> FolderPaths() {
+    std::vector<LockFolder> paths;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/kobaltix";
-    return "/tmp/kobaltix-" + std::to_string(geteuid());
+    if (runtime && runtime[0] == '/') paths.push_back({std::string(runtime) + "/kobaltix", false});
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') {
+        paths.push_back({std::string(cache) + "/kobaltix", true});
+    } else {
+        const char* home = std::getenv("HOME");
+        const passwd* user = home && home[0] == '/' ? nullptr : getpwuid(geteuid());
+        if (user && user->pw_dir && user->pw_dir[0] == '/') home = user->pw_dir;
+        if (home && home[0] == '/') paths.push_back({std::string(home) + "/.cache/kobaltix", true});
+    }
+    return paths;
 }
 
 // The folder, made if need be; -1 unless it is a folder of this user that nobody else
-// may enter (a folder planted in /tmp by someone else is refused).
-int Folder() {
-    // Never destroyed: locks still held at exit are released after other statics go.
-    struct Held {
-        std::string path;
-        int fd = -1;
-    };
-    static Held& held = *new Held;
-    std::string& openedPath = held.path;
-    int& fd = held.fd;
-    const std::string path = FolderPath();
-    if (fd >= 0 && path == openedPath) return fd;
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+// may enter.
+int OpenFolder(const LockFolder& folder) {
+    const std::string& path = folder.path;
+    if (folder.makeParent && ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700) != 0 && errno != EEXIST) return -1;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
     const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (opened < 0) return -1;
     struct stat st;
     if (fstat(opened, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         ::close(opened);
-        errno = EACCES;
         return -1;
     }
-    openedPath = path;
-    fd = opened;
-    return fd;
+    return opened;
+}
+
+// The first folder that can be used; -1 with errno ENOLCK where none can. Then the
+// program goes on without locks, and says so once.
+int Folder() {
+    // Never destroyed: locks still held at exit are released after other statics go.
+    struct Held {
+        std::vector<LockFolder> paths;
+        int fd = -1;
+        bool told = false;
+    };
+    static Held& held = *new Held;
+    const std::vector<LockFolder> paths = FolderPaths();
+    if (held.fd >= 0 && paths == held.paths) return held.fd;
+    if (held.fd >= 0) ::close(held.fd);
+    held.fd = -1;
+    for (const LockFolder& folder : paths) {
+        held.fd = OpenFolder(folder);
+        if (held.fd >= 0) {
+            held.paths = paths;
+            return held.fd;
+        }
+    }
+    if (!held.told) {
+        std::string tried;
+        for (const LockFolder& folder : paths) tried += (tried.empty() ? "" : ", ") + folder.path;
+        std::fprintf(stderr,
+                     "%s: no private folder for locks (%s): timer files are saved without them, and another copy "
+                     "may open a timer file already open\n",
+                     program_invocation_short_name, tried.empty() ? "no home folder" : tried.c_str());
+        held.told = true;
+    }
+    errno = ENOLCK;
+    return -1;
 }
 
 std::string LockName(FileKey key, const char* suffix) {
@@ -95,7 +138,10 @@ bool UserLock::Take(FileKey key, const char* suffix, int kind) {
     const std::string name = LockName(key, suffix);
     for (;;) {
         const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            errno = ENOLCK;  // no lock to be had here, which no other copy holds either
+            return false;
+        }
         int taken;
         while ((taken = flock(fd, kind | LOCK_NB)) != 0 && errno == EINTR) {
         }

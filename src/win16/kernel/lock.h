@@ -1,7 +1,8 @@
 // Locks of this user's copies of the program, kept in a folder of the user's own
-// ($XDG_RUNTIME_DIR/kobaltix), one lock file per file locked, named by its device and
-// inode. Nobody else can take or block them, and a copy that ends, killed or not,
-// leaves no lock held.
+// ($XDG_RUNTIME_DIR/kobaltix, else $XDG_CACHE_HOME/kobaltix or ~/.cache/kobaltix), one
+// lock file per file locked, named by its device and inode. Nobody else can take or
+// block them, and a copy that ends, killed or not, leaves no lock held. Where no such
+// folder can be used, no lock is taken (ENOLCK) and the program goes on without.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,8 +40,8 @@ public:
     UserLock& operator=(const UserLock&) = delete;
 
     // kind is LOCK_EX or LOCK_SH; suffix tells apart locks of one file kept for
-    // different ends. False with errno set when it is not taken (EWOULDBLOCK: another
-    // holder has it).
+    // different ends. False with errno set when it is not taken: EWOULDBLOCK, another
+    // holder has it; ENOLCK, no lock can be had.
     bool Take(FileKey key, const char* suffix, int kind);
     void Reset();
     explicit operator bool() const { return fd_ >= 0; }

@@ -8,6 +8,7 @@
 #include "driver/desktop.h"
 #include "qt/accessibility.h"
 #include "qt/idle_source.h"
+#include "qt/plain_text.h"
 
 namespace win16::qt {
 namespace {
@@ -51,6 +52,7 @@ void EnsureApplication() {
     std::setlocale(LC_NUMERIC, "C");
     InstallIdleSource();
     InstallAccessibility();
+    InstallPlainToolTips();
 }
 
 void InstallDesktop() { driver::InstallDesktop(std::make_unique<Desktop>()); }

@@ -59,6 +59,7 @@ public:
         search_->setPlaceholderText(tr("Search"));
         auto* find = new QPushButton(tr("Find"));
         notFound_ = new QLabel;
+        notFound_->setTextFormat(Qt::PlainText);  // it quotes what was typed
         browser_ = new HelpBrowser(pages);
         browser_->setOpenExternalLinks(false);
 

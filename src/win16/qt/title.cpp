@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qt/plain_text.h"
+
 namespace win16::qt {
 namespace {
 
@@ -83,7 +85,7 @@ void ShowTitle(QWidget* window, const QString& text) {
         window->installEventFilter(new EmptyTitleKeeper(window));
         window->setProperty(kKept, true);
     }
-    window->setWindowTitle(text);
+    window->setWindowTitle(PlainTitle(text));
 }
 
 }  // namespace win16::qt

@@ -2,12 +2,16 @@
 // that has come to mean something else is never written through.
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -189,6 +193,204 @@ TEST_F(BoundFileTest, WriteKeepsOwnerGroupModeAndLinks) {
         }
         EXPECT_EQ(f.Count(), c.links) << "a temporary file is left";
     }
+}
+
+// Another user who watches the folder and tries to open every file that appears in it,
+// from the moment it appears, until stopped: how many appeared and how many opened.
+class Watcher {
+public:
+    explicit Watcher(const std::string& folder) {
+        const passwd* nobody = getpwnam("nobody");
+        int ready[2], stop[2];
+        if (!nobody || pipe(ready) != 0 || pipe(stop) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(stop[1]);
+            if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
+            const int watch = inotify_init1(IN_NONBLOCK);
+            if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) _exit(3);
+            [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
+            unsigned created = 0, opened = 0;
+            alignas(inotify_event) char events[4096];
+            pollfd fds[2] = {{watch, POLLIN, 0}, {stop[0], POLLIN, 0}};
+            for (bool stopping = false;;) {
+                const ssize_t got = read(watch, events, sizeof events);
+                if (got <= 0) {
+                    if (stopping) break;
+                    poll(fds, 2, -1);
+                    stopping = fds[1].revents != 0;
+                    continue;
+                }
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (!event->len) continue;
+                    ++created;
+                    const int fd = open((folder + "/" + event->name).c_str(), O_RDONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        ++opened;
+                        close(fd);
+                    }
+                }
+            }
+            std::printf("%u %u\n", created, opened);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(stop[0]);
+        stop_ = stop[1];
+        fcntl(stop_, F_SETFL, O_NONBLOCK);
+        char c;
+        ready_ = read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+    }
+    bool Ready() const { return ready_; }
+    // Ends the watch; its figures come from the child's standard output, redirected.
+    std::pair<unsigned, unsigned> Stop(const std::string& out) {
+        close(stop_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        unsigned created = 0, opened = 0;
+        if (FILE* f = std::fopen(out.c_str(), "r")) {
+            if (std::fscanf(f, "%u %u", &created, &opened) != 2) created = opened = 0;
+            std::fclose(f);
+        }
+        return {created, opened};
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    bool ready_ = false;
+};
+
+// A private timer stays private while it is saved: its temporary file is open to no
+// one else from its first byte, in a folder anyone may read.
+TEST_F(BoundFileTest, TemporaryFileOfAPrivateTimerCannotBeOpenedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user is needed: run as root";
+    chmod(folder.path().c_str(), 0755);
+    folder.Write("job.kbx", old);
+    chmod((folder / "job.kbx").c_str(), 0600);
+    TempFolder outFolder;
+    const std::string out = outFolder / "watch";
+    fflush(stdout);
+    const int saved = dup(1);
+    const int redirected = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(redirected, 1);
+    Watcher watcher(folder.path());
+    dup2(saved, 1);
+    close(saved);
+    close(redirected);
+    ASSERT_TRUE(watcher.Ready());
+    Bind("job.kbx");
+    constexpr unsigned kSaves = 3000;
+    for (unsigned i = 0; i < kSaves; ++i) ASSERT_TRUE(WriteRecord()) << GetFileErrorText();
+    const auto [created, opened] = watcher.Stop(out);
+    EXPECT_GE(created, kSaves) << "the watcher saw every temporary file";
+    EXPECT_EQ(opened, 0u);
+    EXPECT_EQ(Stat(folder / "job.kbx").st_mode & 07777, 0600u);
+}
+
+std::string Shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+bool HaveAclTools() {
+    return Shell("for t in setfacl getfacl setfattr getfattr; do command -v $t >/dev/null || echo $t; done").empty();
+}
+
+// The ACL and every extended attribute survive saves, whether the file is replaced or
+// written in place, and the group bits (which hold the ACL's mask) widen no access.
+TEST_F(BoundFileTest, AclAndExtendedAttributesSurviveSaves) {
+    if (!HaveAclTools()) GTEST_SKIP() << "setfacl, getfacl, setfattr and getfattr are needed (packages acl, attr)";
+    struct Case {
+        const char* name;
+        bool secondLink;  // written in place
+        bool asNobody;    // the user's own file and folder, saved by the user
+    };
+    for (const Case c : {Case{"replaced", false, false}, Case{"in place", true, false},
+                         Case{"replaced by a user", false, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.asNobody && geteuid() != 0) continue;  // a second user needs root
+        TempFolder f;
+        const std::string path = f / "job.kbx";
+        f.Write("job.kbx", old);
+        chmod(path.c_str(), 0644);
+        if (c.secondLink) link(path.c_str(), (f / "other-name.kbx").c_str());
+        if (c.asNobody) {
+            chown(f.path().c_str(), 65534, 65534);
+            chown(path.c_str(), 65534, 65534);
+        }
+        ASSERT_EQ(Shell("setfacl -m u:65534:rw,g::r,m::rw '" + path + "'"), "");
+        ASSERT_EQ(Shell("setfattr -n user.xdg.comment -v 'Billed monthly' '" + path + "'"), "");
+        ASSERT_EQ(Shell("setfattr -n user.kbx.binary -v 0x00ff00 '" + path + "'"), "");
+        const std::string acl = Shell("getfacl -cpn '" + path + "'");
+        const std::string attributes = Shell("getfattr --absolute-names -d -m '^user\\.' -e hex '" + path + "'");
+        ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
+        const struct stat before = Stat(path);
+        auto saves = [&] {
+            HBOUNDFILE file = BindFile(path.c_str());
+            bool saved = file != nullptr;
+            for (int i = 0; saved && i < 3; ++i) saved = WriteBoundFile(file, record.data(), 656, OF_SHARE_EXCLUSIVE);
+            if (file) UnbindFile(file);
+            return saved;
+        };
+        EXPECT_TRUE(c.asNobody ? AsNobody(saves) : saves());
+        const struct stat after = Stat(path);
+        EXPECT_EQ(f.Read("job.kbx"), record);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.secondLink);
+        EXPECT_EQ(Shell("getfacl -cpn '" + path + "'"), acl);
+        EXPECT_EQ(Shell("getfattr --absolute-names -d -m '^user\\.' -e hex '" + path + "'"), attributes);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(f.Count(), c.secondLink ? 2u : 1u) << "a temporary file is left";
+    }
+    // A file without an ACL gets none from the folder's default ACL at a save.
+    TempFolder f;
+    f.Write("job.kbx", old);
+    chmod((f / "job.kbx").c_str(), 0640);
+    ASSERT_EQ(Shell("setfacl -d -m u:65534:rwx '" + f.path() + "'"), "");
+    HBOUNDFILE file = BindFile((f / "job.kbx").c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WriteBoundFile(file, record.data(), 656, 0));
+    UnbindFile(file);
+    EXPECT_EQ(Shell("getfacl -cpn '" + (f / "job.kbx") + "'"), "user::rw-\ngroup::r--\nother::---\n\n");
+}
+
+// An attribute the user may not set on a new file keeps the file where it is: the save
+// goes in place and the attribute stays.
+TEST_F(BoundFileTest, AttributeThatCannotBeCarriedOverIsKeptByAWriteInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user is needed: run as root";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    chown(folder.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    const std::string path = folder / "job.kbx";
+    folder.Write("job.kbx", old);
+    chown(path.c_str(), nobody->pw_uid, nobody->pw_gid);
+    const char label[] = "billing_t";
+    if (setxattr(path.c_str(), "security.kbx", label, sizeof label, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no security attribute: " << std::strerror(errno);
+    const struct stat before = Stat(path);
+    EXPECT_TRUE(AsNobody([&] {
+        HBOUNDFILE file = BindFile(path.c_str());
+        const bool saved = file && WriteBoundFile(file, record.data(), 656, OF_SHARE_EXCLUSIVE);
+        if (!saved) std::fprintf(stderr, "%s\n", GetFileErrorText());
+        if (file) UnbindFile(file);
+        return saved;
+    }));
+    EXPECT_EQ(folder.Read("job.kbx"), record);
+    EXPECT_EQ(Stat(path).st_ino, before.st_ino);
+    char kept[32] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "security.kbx", kept, sizeof kept), static_cast<ssize_t>(sizeof label));
+    EXPECT_STREQ(kept, label);
+    EXPECT_EQ(folder.Count(), 1u) << "a temporary file is left";
 }
 
 // Bound to a file, a write goes to that file or nowhere, whatever the name means now.

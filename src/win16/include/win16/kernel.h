@@ -20,9 +20,11 @@ typedef struct tagOFSTRUCT {
     char szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT;
 
-// OpenFile names and tests files; it opens none. OF_PARSE puts the full name, with "."
-// and ".." taken out, in szPathName and gives 0; OF_EXIST gives 0 when there is a file
-// of that name that is no folder, its full name in szPathName. Anything else fails.
+// OpenFile names and tests files; it opens none. OF_PARSE puts the full name in
+// szPathName and gives 0: for a relative name, or one with "..", its folder part
+// resolved as the shell resolves it (links followed, ".." where the folders lead), the
+// last name kept; a full name without ".." as given. OF_EXIST gives 0 when there is a
+// file of that name that is no folder, its full name in szPathName. Anything else fails.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
 
 // Claims on files. A running copy claims the file it works on; while it holds the
