@@ -75,4 +75,15 @@ xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 xdotool windowactivate --sync "$main"; doubleclick 0.3 0.95
 id=$(xdotool search --sync --onlyvisible --limit 1 --name '^Edit Task$'); sleep 0.5; shoot task-dialog "$id"
 xdotool windowactivate --sync "$id" key Escape; sleep 0.5
+
+# The same timer under a dark colour scheme of the desktop, which the window takes.
+xdotool windowactivate --sync "$main" key alt+f; sleep 0.5; xdotool key x
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Acme redesign$' >/dev/null || break; sleep 0.1; done
+mkdir -p "$work/dark"
+cp "$top/tests/support/dark-scheme.kdeglobals" "$work/dark/kdeglobals"
+(cd "$work" && XDG_CONFIG_HOME="$work/dark" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
+    "$kobaltix" Acme.KBX >>"$work/kobaltix.log" 2>&1 &)
+main=$(xdotool search --sync --onlyvisible --limit 1 --name '^Acme redesign$')
+sleep 1
+shoot main-window-dark "$main"
 echo "pictures in $out"

@@ -209,6 +209,17 @@ static void CopyConfigureCommand(HWND hwnd) {
     Modified = 1;
 }
 
+// Also from a double-click on their lines; neither marks the timer modified.
+static void AddInCommand(HWND hwnd) {
+    RunAddInDialog(hwnd);
+    InvalidateRect(hwnd, NULL, TRUE);
+}
+
+static void TaskCommand(HWND hwnd) {
+    RunTaskDialog(hwnd);
+    InvalidateRect(hwnd, NULL, TRUE);
+}
+
 LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
     switch (id) {
         case IDC_START:
@@ -264,6 +275,12 @@ LRESULT OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
         case IDM_IDLE:
             RunIdleDialog(hwnd);
             break;
+        case IDM_ADDIN:
+            AddInCommand(hwnd);
+            break;
+        case IDM_TASK:
+            TaskCommand(hwnd);
+            break;
         case IDM_HELPCONTENTS:
         case IDM_HELPSEARCH:
         case IDM_HELPONHELP:
@@ -279,21 +296,15 @@ static BOOL InRectWithEdges(const RECT* rect, int x, int y) {
     return rect->left <= x && x <= rect->right && rect->top <= y && y <= rect->bottom;
 }
 
-// The add-in and task lines open their dialogs; neither marks the timer modified.
+// The add-in and task lines open their dialogs.
 void OnDoubleClick(HWND hwnd, LPARAM point) {
     int x = static_cast<SHORT>(LOWORD(point));
     int y = static_cast<SHORT>(HIWORD(point));
     RECT client;
     GetClientRect(hwnd, &client);
     ComputeTextRects(client.right, client.bottom);
-    if (InRectWithEdges(&AddInRect, x, y)) {
-        RunAddInDialog(hwnd);
-        InvalidateRect(hwnd, NULL, TRUE);
-    }
+    if (InRectWithEdges(&AddInRect, x, y)) AddInCommand(hwnd);
     GetClientRect(hwnd, &client);
     ComputeTextRects(client.right, client.bottom);
-    if (InRectWithEdges(&TaskRect, x, y)) {
-        RunTaskDialog(hwnd);
-        InvalidateRect(hwnd, NULL, TRUE);
-    }
+    if (InRectWithEdges(&TaskRect, x, y)) TaskCommand(hwnd);
 }

@@ -16,6 +16,7 @@ void OnPaint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
     RECT client;
     GetClientRect(hwnd, &client);
     ComputeTextRects(client.right, client.bottom);

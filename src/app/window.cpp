@@ -11,7 +11,7 @@ BOOL RegisterMainWindowClass(HINSTANCE instance) {
     wc.hInstance = instance;
     wc.hIcon = LoadIcon(instance, "KBX");
     wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // the desktop's, as it is now
     wc.lpszMenuName = "KBX";
     wc.lpszClassName = "KBX";
     return RegisterClass(&wc) != 0;

@@ -33,6 +33,8 @@ const MenuResourceItem KbxMenu[] = {
     {MF_END, IDM_ABOUT, "A&bout..."},
     {MF_POPUP, 0, "&Set"},
     {0, IDM_RATE, "&Rate..."},
+    {0, IDM_ADDIN, "A&dd In...\tCtrl+D"},
+    {0, IDM_TASK, "&Task...\tCtrl+T"},
     {0, IDM_FREQUENCY, "&Frequency..."},
     {0, IDM_LOGGING, "&Logging..."},
     {0, IDM_COPYCONFIG, "&Copy Configure..."},
@@ -55,6 +57,8 @@ const AcceleratorResourceEntry KbxAccelerators[] = {
     {0, 3, IDM_COPYKEY},  // Ctrl+C as the character it types
     {FALT | FNOINVERT, 'c', IDM_COPYKEY},
     {FVIRTKEY | FCONTROL, VK_INSERT, IDM_COPYKEY},
+    {FVIRTKEY | FCONTROL, 'D', IDM_ADDIN},
+    {FVIRTKEY | FCONTROL, 'T', IDM_TASK},
 };
 
 const AcceleratorResource Accelerators[] = {{"KBXACC", KbxAccelerators, COUNT(KbxAccelerators)}};

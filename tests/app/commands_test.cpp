@@ -317,6 +317,45 @@ TEST_F(Commands, AddInDialogLeavesTheTimerUnmarked) {
     EXPECT_TRUE(automation::MessageBoxes().empty());
 }
 
+// The keyboard reaches the two dialogs a double-click opens: by the Set menu and by
+// their keys, with the same outcome.
+TEST_F(Commands, AddInAndTaskOpenFromTheMenuAndTheirKeys) {
+    struct Way {
+        const char* name;
+        void (*open)();
+        const char* caption;
+    };
+    const Way ways[] = {
+        {"Set, Add In", [] { PostMessage(MainWindow, WM_COMMAND, IDM_ADDIN, 0); }, "Add In"},
+        {"Ctrl+D", [] { automation::PressKey(MainWindow, 'D', automation::kControl); }, "Add In"},
+        {"Set, Task", [] { PostMessage(MainWindow, WM_COMMAND, IDM_TASK, 0); }, "Edit Task"},
+        {"Ctrl+T", [] { automation::PressKey(MainWindow, 'T', automation::kControl); }, "Edit Task"},
+    };
+    Start("");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Timer.AddIn = 1.0;
+        Timer.Task[0] = '\0';
+        std::string caption;
+        automation::OnNextDialog([&caption](HWND dialog) {
+            char text[64];
+            GetWindowText(dialog, text, sizeof text);
+            caption = text;
+            SetDlgItemText(dialog, GetDlgItem(dialog, IDD_ADDINAMOUNT) ? IDD_ADDINAMOUNT : IDD_TASK, "2.50");
+            automation::Click(GetDlgItem(dialog, IDOK));
+        });
+        way.open();
+        Pump();
+        EXPECT_EQ(caption, way.caption);
+        if (caption == "Add In")
+            EXPECT_EQ(double{Timer.AddIn}, 3.5);
+        else
+            EXPECT_STREQ(Timer.Task, "2.50");
+        EXPECT_EQ(Modified, 0);
+        EXPECT_FALSE(IsRunning()) << "Ctrl+T is not Alt+T";
+    }
+}
+
 TEST_F(Commands, UnknownCommandsGoToTheDefaultProcedure) {
     Start("");
     EXPECT_EQ(SendMessage(MainWindow, WM_COMMAND, 4242, 0), 0);

@@ -3,6 +3,12 @@
 #include <cstring>
 #include <functional>
 
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <set>
+
+#include "qt/frame_peer.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -86,8 +92,10 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
         int fontHeight;
     };
     const Line lines[] = {
-        {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},           {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
-        {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},         {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
+        {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},
+        {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
+        {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},
+        {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
         {"Design review", {15, 175, 284, 199}, DT_VCENTER | DT_END_ELLIPSIS, 17},
     };
     for (int i = 0; i < 5; ++i) {
@@ -99,6 +107,34 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
         EXPECT_EQ(drawn.fontHeight, lines[i].fontHeight);
         EXPECT_EQ(drawn.fontWeight, FW_NORMAL);
     }
+}
+
+// The window is drawn in the desktop's colours, and drawn afresh when they change, as
+// a dark scheme does at dusk.
+TEST_F(Layout, FiguresAreInTheDesktopsColoursAsTheyChange) {
+    const QPalette saved = QApplication::palette();
+    struct Scheme {
+        const char* name;
+        QColor base, text;
+    };
+    const Scheme schemes[] = {{"dark", QColor(20, 24, 28), QColor(250, 250, 210)},
+                              {"high contrast", Qt::black, Qt::yellow}};
+    StartAt(300, 200);
+    for (const Scheme& scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QPalette palette = saved;
+        palette.setColor(QPalette::Base, scheme.base);
+        palette.setColor(QPalette::Text, scheme.text);
+        QApplication::setPalette(palette);
+        Pump();
+        const QImage image = win16::qt::FramePeerOf(MainWindow)->Image();
+        EXPECT_EQ(QColor(image.pixel(2, 2)), scheme.base) << "the background";
+        std::set<QRgb> time;
+        for (int x = 150; x < 284; ++x)
+            for (int y = 0; y < 34; ++y) time.insert(image.pixel(x, y) & 0xFFFFFF);
+        EXPECT_TRUE(time.count(scheme.text.rgb() & 0xFFFFFF)) << "the time's strokes";
+    }
+    QApplication::setPalette(saved);
 }
 
 TEST_F(Layout, MoneyLinesShareTheWidthOfTheTotal) {

@@ -45,6 +45,12 @@ struct MenuEntry {
     std::vector<MenuEntry> popup;
 };
 
+// A text a paint drew, where its ink is (client coordinates).
+struct DrawnText {
+    std::string text;  // 8-bit, as the program drew it
+    RECT rect{0, 0, 0, 0};
+};
+
 struct PeerRequest {
     PeerKind kind = PeerKind::Frame;
     HWND hwnd = nullptr;    // the window's own handle
@@ -131,6 +137,12 @@ public:
     virtual void Invalidate() = 0;
     // Drawing on a frame's client area, cut to the rectangles given (none: all of it).
     virtual std::unique_ptr<Canvas> OpenCanvas(const std::vector<RECT>*) { return nullptr; }
+
+    // For assistive technology: the texts the window's paints show, in reading order;
+    // a control's name where its own text does not tell it (an edit field's label,
+    // 8-bit, with its '&' mnemonic).
+    virtual void ShowDrawnText(const std::vector<DrawnText>&) {}
+    virtual void SetLabel(const std::string&) {}
 
     // One byte of a WM_CHAR, typed into the widget once the default procedure takes it.
     virtual void TypeCharacter(unsigned char) {}

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "driver/canvas.h"
+#include "driver/window.h"
 #include "gdi/object.h"
 #include "win16/gdi.h"
 #include "win16/user.h"
@@ -17,6 +19,9 @@ struct Win16Dc {
     int backgroundMode = OPAQUE;
     HFONT font = win16::DefaultFont();
     bool painting = false;  // made by BeginPaint
+    // A paint's: its region, and the texts drawn, for the window's off-screen model.
+    std::vector<RECT> region;
+    std::vector<win16::driver::DrawnText> drawn;
 };
 
 namespace win16 {

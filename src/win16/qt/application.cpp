@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/desktop.h"
+#include "qt/accessibility.h"
 #include "qt/idle_source.h"
 #include "qt/plain_text.h"
 
@@ -50,6 +51,7 @@ void EnsureApplication() {
     // The toolkit takes the user's locale; the program's conversions always use ".".
     std::setlocale(LC_NUMERIC, "C");
     InstallIdleSource();
+    InstallAccessibility();
     InstallPlainToolTips();
 }
 

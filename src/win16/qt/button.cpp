@@ -1,4 +1,5 @@
 // The peer of a push button.
+#include <QPainter>
 #include <QPushButton>
 
 #include "qt/text.h"
@@ -8,10 +9,25 @@
 namespace win16::qt {
 namespace {
 
+// The button with the focus shows it by a dotted frame inside its edge, whatever the
+// style and the colours: the default look alone follows the focus too.
+class PushButton final : public QPushButton {
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPushButton::paintEvent(e);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+        painter.setPen(pen);
+        constexpr int kInset = 4;
+        painter.drawRect(rect().adjusted(kInset, kInset, -kInset - 1, -kInset - 1));
+    }
+};
+
 class PushButtonPeer final : public WidgetPeer {
 public:
     PushButtonPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
-        auto button = std::make_unique<QPushButton>();
+        auto button = std::make_unique<PushButton>();
         button_ = button.get();
         button_->setAutoDefault(false);
         button_->setDefault((request.style & 0x0F) == BS_DEFPUSHBUTTON);

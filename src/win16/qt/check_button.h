@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <type_traits>
 
 namespace win16::qt {
 
@@ -21,6 +24,27 @@ public:
 
 protected:
     void nextCheckState() override {}
+    // The box or circle is outlined in the text's colour: the style draws it in a shade
+    // of the window's colour, which a dark or high-contrast scheme leaves unseen on the
+    // dialog's background.
+    void paintEvent(QPaintEvent* e) override {
+        Button::paintEvent(e);
+        constexpr bool radio = std::is_same_v<Button, QRadioButton>;
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        const QRect box = this->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, radio);
+        painter.setPen(
+            this->palette().color(this->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF edge = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (radio)
+            painter.drawEllipse(edge);
+        else
+            painter.drawRect(edge);
+    }
     // The whole control takes the click, not only its box and label.
     bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "qt/accessibility.h"
 #include "qt/canvas.h"
 #include "qt/eventloop.h"
 #include "qt/icon.h"
@@ -35,6 +36,9 @@ protected:
         QWidget::changeEvent(e);
         ProgramCall call;
         if (e->type() == QEvent::WindowStateChange && owner) owner->StateChanged();
+        // The desktop's colours changed (a dark scheme at dusk): all of it is drawn
+        // again in the new ones.
+        if (e->type() == QEvent::PaletteChange && owner) owner->ColoursChanged();
     }
     void closeEvent(QCloseEvent* e) override {
         // The close box asks the program, which decides in its own time.
@@ -268,6 +272,11 @@ void FramePeer::OpenMenu(size_t index) {
     if (bar_) bar_->Open(index);
 }
 
+void FramePeer::ShowDrawnText(const std::vector<driver::DrawnText>& lines) {
+    drawn_ = lines;
+    AnnounceDrawnText(client_);
+}
+
 void FramePeer::Detach() {
     if (frame_) frame_->owner = nullptr;
     if (client_) client_->owner = nullptr;
@@ -374,6 +383,10 @@ void FramePeer::Moved() {
 }
 
 void FramePeer::CloseRequested() { Events().CloseAsked(); }
+
+void FramePeer::ColoursChanged() {
+    if (frame_ && shown_) Events().PaintNeeded(nullptr, true);
+}
 
 std::unique_ptr<driver::WindowPeer> MakeFramePeer(const driver::PeerRequest& request, driver::WindowEvents& events) {
     return std::make_unique<FramePeer>(request, events);

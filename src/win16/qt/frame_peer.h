@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 #include <memory>
+#include <vector>
 
 #include "qt/menubar.h"
 #include "qt/widget_peer.h"
@@ -37,7 +38,11 @@ public:
     std::unique_ptr<driver::Canvas> OpenCanvas(const std::vector<RECT>* clip) override;
     void SetMenuItem(UINT id, bool checked, bool grayed) override;
     void OpenMenu(size_t index) override;
+    void ShowDrawnText(const std::vector<driver::DrawnText>& lines) override;
     void Detach() override;
+
+    // What the program's paints show as text, in reading order.
+    const std::vector<driver::DrawnText>& DrawnTexts() const { return drawn_; }
 
     MenuBar* Bar() const { return bar_.get(); }
     // The backing image of the client area, as the program last drew it.
@@ -48,6 +53,7 @@ public:
     void StateChanged();
     void Moved();
     void CloseRequested();
+    void ColoursChanged();
 
 private:
     void ApplyOuterSize();
@@ -57,6 +63,7 @@ private:
     ClientArea* client_ = nullptr;
     std::unique_ptr<MenuBar> bar_;
     QImage image_;
+    std::vector<driver::DrawnText> drawn_;
     QColor background_;
     bool enabled_ = true;
     bool shown_ = false;  // shown once: the program has heard the first size

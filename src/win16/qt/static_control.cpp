@@ -16,12 +16,15 @@ void StaticControl::SetText(const QString& text) {
 void StaticControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QRect area = rect();
+    // Black on the desktop's usual colours; under a dark or high-contrast scheme the
+    // colour of its text, so that frames and rules stay seen.
+    const QColor frame = palette().color(QPalette::Active, QPalette::WindowText);
     if (kind_ == driver::StaticKind::BlackRect) {
-        painter.fillRect(area, Qt::black);
+        painter.fillRect(area, frame);
         return;
     }
     if (border_) {
-        painter.setPen(Qt::black);
+        painter.setPen(frame);
         painter.drawRect(area.adjusted(0, 0, -1, -1));
         area.adjust(1, 1, -1, -1);
     }

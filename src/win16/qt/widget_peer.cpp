@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <map>
 
+#include "qt/accessibility.h"
 #include "qt/application.h"
 #include "qt/input.h"
 #include "qt/text.h"
@@ -144,6 +145,10 @@ void WidgetPeer::TypePending() {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     ProgramCall call;
     SendPastFilter(widget_, &press);
+}
+
+void WidgetPeer::SetLabel(const std::string& label) {
+    if (widget_) widget_->setAccessibleName(WithoutMnemonic(FromAnsi(label)));
 }
 
 void WidgetPeer::Detach() {

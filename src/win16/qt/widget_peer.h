@@ -49,6 +49,7 @@ public:
     void BringToTop() override;
     void Invalidate() override;
     void TypeCharacter(unsigned char c) override;
+    void SetLabel(const std::string& label) override;
     void Detach() override;
 
 protected:

@@ -9,6 +9,7 @@
 #include "kernel/resources.h"
 #include "kernel/strings.h"
 #include "user/dialog_fit.h"
+#include "user/dialog_labels.h"
 #include "user/dialog_layout.h"
 #include "user/edit.h"
 #include "user/frame_window.h"
@@ -43,21 +44,27 @@ private:
 
 void EraseBackground(Window& dialog, HDC hdc) {
     const RECT client = dialog.ClientRect();
-    const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    FillRect(hdc, &client, brush);
-    DeleteObject(brush);
+    FillRect(hdc, &client, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
-// Makes the controls in template order; false when one of them cannot be made.
+// Makes the controls in template order; false when one of them cannot be made. Each
+// edit field is named by its label, for assistive technology.
 bool MakeControls(const DialogResource& dialog, const DialogGeometry& geometry, HWND hwnd, HINSTANCE instance) {
+    std::vector<HWND> made;
     for (int i = 0; i < dialog.controlCount; ++i) {
         const DialogControlResource& c = dialog.controls[i];
         const RECT& r = geometry.controls[static_cast<size_t>(i)];
         // Every control of a template is a visible child.
-        const HWND made = CreateWindow(c.className, c.text, c.style | WS_CHILD | WS_VISIBLE, r.left, r.top,
-                                       r.right - r.left, r.bottom - r.top, hwnd,
-                                       reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), instance, nullptr);
-        if (!made) return false;
+        made.push_back(CreateWindow(c.className, c.text, c.style | WS_CHILD | WS_VISIBLE, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, hwnd,
+                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), instance, nullptr));
+        if (!made.back()) return false;
+    }
+    for (int i = 0; i < dialog.controlCount; ++i) {
+        if (const int label = LabelOfField(dialog, i); label >= 0)
+            FromHandle(made[static_cast<size_t>(label)])->LabelFor(made[static_cast<size_t>(i)]);
+        else if (IsOnlyField(dialog, i) && dialog.caption)
+            FromHandle(made[static_cast<size_t>(i)])->SetLabel(dialog.caption);
     }
     return true;
 }

@@ -27,6 +27,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     const RECT bounds = paint.Bounds();
     paint.Clear();  // painting validates the region, whatever the procedure draws
     const HDC hdc = MakeDc(hwnd, w->OpenCanvas(&region), true);
+    FromDcHandle(hdc)->region = region;
     driver::Observed().PaintBegun(hwnd, bounds, erase);
     ps->hdc = hdc;
     ps->rcPaint = bounds;
@@ -34,8 +35,12 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     return hdc;
 }
 
-void EndPaint(HWND, const PAINTSTRUCT* ps) {
-    if (ps) FreeDc(ps->hdc);
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (!ps) return;
+    const Win16Dc* dc = FromDcHandle(ps->hdc);
+    Window* w = FromHandle(hwnd);
+    if (dc && dc->painting && w && dc->hwnd == hwnd) w->TextsPainted(dc->region, dc->drawn);
+    FreeDc(ps->hdc);
 }
 
 HDC GetDC(HWND hwnd) {

@@ -110,6 +110,7 @@ void Window::MakePeer(driver::PeerRequest request) {
 void Window::SetText(const std::string& text) {
     text_ = text;
     if (peer_) peer_->SetText(text);
+    if (Window* field = FromHandle(labelFor_)) field->SetLabel(text);
 }
 
 void Window::SetEnabled(bool enabled) {
@@ -146,6 +147,19 @@ void Window::Invalidate(const RECT*, bool) {
 
 std::unique_ptr<Canvas> Window::OpenCanvas(const std::vector<RECT>* clip) {
     return peer_ ? peer_->OpenCanvas(clip) : nullptr;
+}
+
+void Window::TextsPainted(const std::vector<RECT>& region, const std::vector<driver::DrawnText>& drawn) {
+    if (screenText_.Painted(region, drawn) && peer_) peer_->ShowDrawnText(screenText_.Lines());
+}
+
+void Window::SetLabel(const std::string& label) {
+    if (peer_) peer_->SetLabel(label);
+}
+
+void Window::LabelFor(HWND field) {
+    labelFor_ = field;
+    if (Window* w = FromHandle(field)) w->SetLabel(Text());
 }
 
 void Window::Detach() {

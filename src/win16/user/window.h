@@ -32,6 +32,7 @@
 #include "driver/canvas.h"
 #include "driver/window.h"
 #include "user/paint_state.h"
+#include "user/screen_text.h"
 #include "win16/user.h"
 
 struct Win16Window {};  // HWND points at no object; see win16::FromHandle
@@ -108,6 +109,14 @@ public:
     PaintState& Paint() { return paint_; }
     // Drawing on the client area, cut to the rectangles given (none: all of it).
     std::unique_ptr<Canvas> OpenCanvas(const std::vector<RECT>* clip);
+    // A paint of `region` drew these texts: the off-screen model follows, and the
+    // peer hears of a change.
+    void TextsPainted(const std::vector<RECT>& region, const std::vector<driver::DrawnText>& drawn);
+    const ScreenText& DrawnText() const { return screenText_; }
+    // The name assistive technology gives a control that its text does not name; a
+    // label's text names the field, also as it changes.
+    void SetLabel(const std::string& label);
+    void LabelFor(HWND field);
 
     // The desktop's part of destruction, before the object goes; children first.
     virtual void Detach();
@@ -152,6 +161,8 @@ private:
     bool destroying_ = false;
     int busy_ = 0;  // calls of the procedure under way
     PaintState paint_;
+    ScreenText screenText_;
+    HWND labelFor_ = nullptr;
     std::unique_ptr<driver::WindowPeer> peer_;
 };
 
