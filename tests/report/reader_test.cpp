@@ -100,7 +100,7 @@ TEST_F(Reader, AWeekdayThatFitsNoYearSkipsItsLine) {
     std::string log = Write("w.log",
                             "Start\tMon Feb 29 09:00:00\t00:00:00\t$0.00\tx\n"
                             "Start\tWed Feb 29 09:00:00\t00:00:00\t$0.00\tx\n"
-                            "Stop\tThu Mar 01 10:00:00\t01:00:00\t$50.00\tx\n");
+                            "Stop\tWed Feb 29 10:00:00\t01:00:00\t$50.00\tx\n");
     SetChanged(log, 2108, 3, 2);
     ReadResult r = ReadReport(log);
     EXPECT_EQ(Totals(r.report), "2108-02-29|x|1|3600|5000\n");

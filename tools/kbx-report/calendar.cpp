@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace report {
 namespace {
@@ -46,6 +47,19 @@ std::string WeekText(Date date) {
 }
 
 bool IsRealDate(Date date) { return Ymd(date).ok(); }
+
+std::int64_t LocalClock::Seconds(Date date, int hour, int minute, int second) {
+    const std::int64_t naive = sys_days{Ymd(date)}.time_since_epoch().count() * std::int64_t{86400} + hour * 3600;
+    if (date != date_ || hour != hour_) {
+        std::tm t = {};
+        t.tm_year = date.year - 1900, t.tm_mon = static_cast<int>(date.month) - 1;
+        t.tm_mday = static_cast<int>(date.day), t.tm_hour = hour, t.tm_isdst = -1;
+        const std::time_t at = std::mktime(&t);
+        offset_ = at == static_cast<std::time_t>(-1) ? 0 : naive - at;
+        date_ = date, hour_ = hour;
+    }
+    return naive - offset_ + minute * 60 + second;
+}
 
 bool ParseDayText(std::string_view text, Date& date) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

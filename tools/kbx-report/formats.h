@@ -1,20 +1,32 @@
-// The report in each of its forms, whole, from the logs' reports in the order given.
+// The report in each of its forms, whole, from the reports in the order given.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "report.h"
 
 namespace report {
 
-std::string TextReport(const std::vector<LogReport>& logs, Grouping by);
+// What the forms for people show beside the figures.
+struct View {
+    Grouping by = Grouping::Day;
+    bool rounded = false;  // billed time rounded up: shown beside the time worked
+    NumberForm numbers;    // the locale's, for text and HTML; CSV and JSON keep the machine's
+};
+
+std::string TextReport(const std::vector<LogReport>& logs, const View& view);
 std::string CsvReport(const std::vector<LogReport>& logs);
-std::string JsonReport(const std::vector<LogReport>& logs);
-std::string HtmlReport(const std::vector<LogReport>& logs, Grouping by);
+std::string JsonReport(const std::vector<LogReport>& logs, const View& view);
+std::string HtmlReport(const std::vector<LogReport>& logs, const View& view);
 
 // Shared by the forms.
 const char* PeriodHeading(Grouping by);  // "Date", "Week", "Month", or empty
 std::string MarkTime(const Mark& mark);  // 2026-12-20 09:15:00
+bool Rated(const std::vector<LogReport>& logs);  // a rate is known for one of them at least
+
+// Text cut to at most `limit` characters, the last of them "…" where it was longer.
+std::string Cut(const std::string& utf8, std::size_t limit);
 
 }  // namespace report
