@@ -91,6 +91,50 @@ TEST_F(ProgramLog, SessionsAcrossNewYearWithAnAddInAResetAndAnOpenStart) {
     EXPECT_EQ(months.report.rows.rbegin()->first.first, "2026-01");
 }
 
+TEST_F(ProgramLog, TwoTimersOnOneLogEachBillTheirOwnSessions) {
+    // Two clients' timers, I at 60.00 and G at 120.00 an hour, write one log: Start I,
+    // Start G, Stop I, Reset I, Start I, Stop G, Stop I. The program holds one timer, so
+    // each command runs on the record of the timer it is for.
+    TimerRecord i = Timer, g = Timer;
+    std::strcpy(i.Task, "I");
+    std::strcpy(g.Task, "G");
+    g.HourlyRate = 120.0;
+    auto on = [&](TimerRecord& timer, int command) {
+        Timer = timer;
+        Command(command);
+        timer = Timer;
+    };
+    automation::SetClock(LocalSeconds(2026, 3, 2, 9, 0));
+    on(i, IDC_START);
+    automation::AdvanceClock(3);
+    on(g, IDC_START);
+    automation::AdvanceClock(4);
+    on(i, IDC_STOP);  // 7 s
+    automation::AnswerMessageBoxes({IDOK});
+    on(i, IDM_RESET);
+    automation::AdvanceClock(1);
+    on(i, IDC_START);
+    automation::AdvanceClock(1);
+    on(g, IDC_STOP);  // 6 s
+    automation::AdvanceClock(5);
+    on(i, IDC_STOP);  // 6 s
+    SetChanged(log, 2026, 3, 2);
+
+    ReadResult r = ReadReport(log);
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.messages, "") << ReadBytes(log);
+    const Totals& mine = r.report.rows[{"2026-03-02", "I"}];
+    const Totals& theirs = r.report.rows[{"2026-03-02", "G"}];
+    EXPECT_EQ(mine.sessions, 2) << ReadBytes(log);
+    EXPECT_EQ(mine.seconds, 13);
+    EXPECT_EQ(mine.cents, 12 + 10);
+    EXPECT_EQ(theirs.sessions, 1);
+    EXPECT_EQ(theirs.seconds, 6);
+    EXPECT_EQ(theirs.cents, 20);
+    EXPECT_EQ(r.report.resets.size(), 1u);
+    EXPECT_TRUE(r.report.ambiguous.empty());
+}
+
 TEST_F(ProgramLog, AWindows1252TaskIsReadAsTheTimerWroteIt) {
     automation::SetClock(LocalSeconds(2026, 3, 2, 9, 0));
     std::strcpy(Timer.Task, "Caf\xE9 \x80 5");  // the timer's texts are Windows-1252

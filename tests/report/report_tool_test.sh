@@ -115,20 +115,27 @@ cmp -s acme.kbx acme-before.kbx || fail "a timer file was changed"
 grep -q '^Total  *3  *6:00:00  *6:30:00  *6.50  *0.00  *585.00$' rounded.txt || fail "--round 30: $(cat rounded.txt)"
 
 # Amounts and hours in the reader's locale; CSV and JSON stay the machine's.
+# A locale the machine lacks is made here, and only its own runs look for it here.
 mkdir -p locale
-for l in de_DE en_US fr_FR; do
-    locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$" || localedef -i $l -f UTF-8 "locale/$l.UTF-8" 2>/dev/null || true
-done
-export LOCPATH=$work/locale:${LOCPATH:-/usr/lib/locale}
+in_locale() {
+    local l=$1; shift
+    if locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$"; then
+        LC_ALL=$l.UTF-8 "$@"
+    else
+        LOCPATH=$work/locale LC_ALL=$l.UTF-8 "$@"
+    fi
+}
 declare -A expect=([de_DE]='^Total .* 6,00  *540,00 €$' [en_US]='^Total .* 6.00  *\$540.00$' [fr_FR]='^Total .* 6,00  *540,00 €$')
 for l in de_DE en_US fr_FR; do
-    if ! LC_ALL=$l.UTF-8 locale -k decimal_point >/dev/null 2>&1 || [ "$(LC_ALL=$l.UTF-8 locale currency_symbol 2>/dev/null)" = "" ]; then
-        echo "skip: no $l.UTF-8 locale" >&2
+    locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$" || localedef -i $l -f UTF-8 "locale/$l.UTF-8" 2>/dev/null || true
+    if [ -z "$(in_locale $l locale currency_symbol 2>/dev/null)" ]; then
+        echo "skip: no $l.UTF-8 locale could be made" >&2
         continue
     fi
-    LC_ALL=$l.UTF-8 "$tool" acme.log 2>/dev/null | sed 's/\xc2\xa0/ /g; s/\xe2\x80\xaf/ /g' >loc.txt
+    in_locale $l "$tool" acme.log 2>/dev/null | sed 's/\xc2\xa0/ /g; s/\xe2\x80\xaf/ /g' >loc.txt
     grep -q "${expect[$l]}" loc.txt || fail "$l text: $(cat loc.txt)"
-    LC_ALL=$l.UTF-8 "$tool" --format csv acme.log 2>/dev/null | grep -q ',11700,3.25,292.50,' || fail "$l CSV"
+    in_locale $l "$tool" --format csv acme.log 2>/dev/null | grep -q ',11700,3.25,292.50,' || fail "$l CSV"
+    in_locale $l "$tool" --format json acme.log 2>/dev/null | grep -q '"total_amount": 540.00' || fail "$l JSON"
 done
 LC_ALL=C "$tool" --currency CHF acme.log 2>/dev/null | grep -q '540.00CHF$' || fail "--currency"
 
