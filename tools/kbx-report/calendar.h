@@ -34,6 +34,7 @@ private:
     Date date_{0, 0, 0};
     int hour_ = -1;
     std::int64_t offset_ = 0;
+    bool wholeDay_ = false;
 };  // no February 29 of a common year, no month 13
 
 // YYYY-MM-DD, a real date.

@@ -83,6 +83,7 @@ void Collector::Count(LogReport& report, const DatedLine& start, const DatedLine
 }
 
 void Collector::Session(const DatedLine& start, const DatedLine& end) {
+    if (reports_.size() == 1) return Count(*reports_.front(), start, end);
     std::vector<std::size_t> chain = ChainOf(end.line);
     if (chain.size() != 1) {
         // Several timers, and the figures do not say whose: the rate may.

@@ -42,24 +42,24 @@ public:
     void Feed(const DatedLine& line);  // the lines of the log, last first
     void Finish();                     // after the first line
 
-    // Ends waiting for their Start, at most; a hostile log of ends alone stays in bounds.
-    static constexpr std::size_t kMaxWaiting = 4096;
+    // Ends waiting for their Start, at most: as many timers as ever run at once, and
+    // then some; a hostile log of ends alone stays small and fast.
+    static constexpr std::size_t kMaxWaiting = 256;
 
 private:
-    // Ends that one Start fitted together, and the starts taken by them so far.
-    struct Group {
-        std::vector<DatedLine> ends, starts;
+    struct Waiting {
+        std::int64_t key;
+        DatedLine end;
+        std::size_t group;  // 0: an end of its own; else the ends one Start fitted alike
     };
-    using Waiting = std::multimap<std::int64_t, std::size_t>;  // key -> group
 
-    void Close(std::size_t group);  // reports a group none of whose ends waits any more
-    void Drop(Waiting::iterator at);
+    void Close(std::size_t group);  // reports a group of ends and the starts they took
+    void DropOldest();
 
     SessionSink& sink_;
-    Waiting waiting_;
-    std::map<std::size_t, Group> groups_;
-    std::deque<std::size_t> order_;  // the groups as their first end came; some are gone
-    std::size_t next_ = 0;
+    std::deque<Waiting> waiting_;  // the latest line first
+    std::map<std::size_t, std::vector<DatedLine>> taken_;  // a group's starts
+    std::size_t next_ = 1;
 };
 
 // A line's key: its clock time less the timer's elapsed seconds.
