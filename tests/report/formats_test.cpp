@@ -49,7 +49,7 @@ TEST(Formats, TheTextTableIsAlignedWithTotalsPerLogAndAGrandTotal) {
     byTask.path = "t.log";
     byTask.rows[{"", "x"}] = Worked(1, 60, 100);
     byTask.total = Worked(1, 60, 100);
-    EXPECT_EQ(TextReport({byTask}, View{Grouping::Task, false, {}}),
+    EXPECT_EQ(TextReport({byTask}, View{Grouping::Task, false, {}, {}, {}}),
               "t.log\n"
               "Task   Sessions     Time  Hours  Amount\n"
               "x             1  0:01:00   0.02    1.00\n"

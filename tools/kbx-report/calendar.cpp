@@ -31,6 +31,11 @@ bool InferYear(unsigned m, unsigned d, unsigned weekday, Date bound, int& result
     return false;
 }
 
+Date AddDays(Date date, int count) {
+    const year_month_day d{sys_days{Ymd(date)} + days{count}};
+    return {static_cast<int>(d.year()), static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day())};
+}
+
 std::string DayText(Date date) { return Format("%04d-%02u-%02u", date.year, date.month, date.day); }
 
 std::string MonthText(Date date) { return Format("%04d-%02u", date.year, date.month); }

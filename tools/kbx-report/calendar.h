@@ -18,6 +18,8 @@ struct Date {
 // after `bound`, looking back at most 28 years; false when none fits.
 bool InferYear(unsigned month, unsigned day, unsigned weekday, Date bound, int& year);
 
+Date AddDays(Date date, int count);  // COUNT days later
+
 std::string DayText(Date date);    // 2026-12-20
 std::string WeekText(Date date);   // 2026-W51, the ISO week
 std::string MonthText(Date date);  // 2026-12

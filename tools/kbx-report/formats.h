@@ -1,10 +1,12 @@
 // The report in each of its forms, whole, from the reports in the order given.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "figures.h"
+#include "invoice.h"
 #include "report.h"
 
 namespace report {
@@ -14,17 +16,23 @@ struct View {
     Grouping by = Grouping::Day;
     bool rounded = false;  // billed time rounded up: shown beside the time worked
     NumberForm numbers;    // the locale's, for text and HTML; CSV and JSON keep the machine's
+    std::optional<Date> from, to;  // the dates asked for, which an invoice's period is
 };
 
 std::string TextReport(const std::vector<LogReport>& logs, const View& view);
 std::string CsvReport(const std::vector<LogReport>& logs);
 std::string JsonReport(const std::vector<LogReport>& logs, const View& view);
 std::string HtmlReport(const std::vector<LogReport>& logs, const View& view);
+// The web page as an invoice for the sessions of LOGS.
+std::string InvoiceHtml(const std::vector<LogReport>& logs, const View& view, const Invoice& invoice);
 
 // Shared by the forms.
 const char* PeriodHeading(Grouping by);  // "Date", "Week", "Month", or empty
 std::string MarkTime(const Mark& mark);  // 2026-12-20 09:15:00
 bool Rated(const std::vector<LogReport>& logs);  // a rate is known for one of them at least
+
+std::string Escape(const std::string& utf8);  // printable, for HTML text and attributes
+extern const char kStyle[];                    // the web page's style sheet
 
 // Text cut to at most `limit` characters, the last of them "…" where it was longer.
 std::string Cut(const std::string& utf8, std::size_t limit);

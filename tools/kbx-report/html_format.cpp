@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kColours[] = {"#1f5fa8", "#e08a1e", "#2f9e5b", "#c23b3b", "#7b5ab6",
                                     "#8c5a3c", "#d65fa6", "#6b6b6b", "#a6a61f", "#1fa6b8"};
 
+}  // namespace
+
 std::string Escape(const std::string& utf8) {
     std::string out;
     for (char c : Printable(utf8)) {
@@ -29,6 +31,8 @@ std::string Escape(const std::string& utf8) {
     }
     return out;
 }
+
+namespace {
 
 std::string Number(double value) {
     char text[32];
@@ -189,6 +193,8 @@ std::string Table(const LogReport& log, const View& view, bool rated) {
     return out;
 }
 
+}  // namespace
+
 const char kStyle[] =
     "body{font-family:'Liberation Sans',Arial,sans-serif;color:#111;background:#fff;margin:2em;max-width:60em}"
     "h1{font-size:1.4em}h2{font-size:1.1em;margin-top:2em;word-break:break-all}"
@@ -200,8 +206,6 @@ const char kStyle[] =
     ".swatch{display:inline-block;width:.9em;height:.9em;margin-right:.4em;vertical-align:-.1em;border:1px solid #111}"
     ".mark{margin:.2em 0;font-size:.9em}"
     "@media print{body{margin:0}section{break-inside:avoid}*{-webkit-print-color-adjust:exact;print-color-adjust:exact}}";
-
-}  // namespace
 
 std::string HtmlReport(const std::vector<LogReport>& logs, const View& view) {
     const bool rated = Rated(logs);

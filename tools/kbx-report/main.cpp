@@ -43,6 +43,8 @@ const char kHelp[] =
     "                      1, 6, 15, 30 or 60 minutes, amounts at the timer's rate\n"
     "  --currency SYMBOL   the currency of amounts in text and HTML (by default the\n"
     "                      locale's LC_MONETARY)\n"
+    "  --invoice FILE      the HTML or PDF report becomes an invoice, with the\n"
+    "                      parties, number, dates and tax of the settings FILE\n"
     "  --help, --version\n"
     "\n"
     "Lines that are not log lines are reported as LOG:LINE: what is wrong, and\n"
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     report::Options options;
     std::string format = "text", output;
-    std::optional<std::string> currency;
+    std::optional<std::string> currency, invoiceFile;
     std::vector<std::string> logs;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
         bool inlineValue = equals != std::string::npos;
         if (inlineValue) name = arg.substr(0, equals), value = arg.substr(equals + 1);
         if (name != "--from" && name != "--to" && name != "--by" && name != "--format" && name != "--output" &&
-            name != "--year" && name != "--round" && name != "--currency")
+            name != "--year" && name != "--round" && name != "--currency" && name != "--invoice")
             return Usage("unknown option " + name);
         if (!inlineValue) {
             if (++i == argc) return Usage(name + " needs a value");
@@ -158,6 +160,9 @@ int main(int argc, char** argv) {
             if (value != "1" && value != "6" && value != "15" && value != "30" && value != "60")
                 return Usage("--round takes 1, 6, 15, 30 or 60 minutes, not '" + value + "'");
             options.round = std::atoi(value.c_str());
+        } else if (name == "--invoice") {
+            if (value.empty()) return Usage("--invoice needs a settings file");
+            invoiceFile = value;
         } else if (name == "--currency") {
             currency = report::Printable(report::ToUtf8(value));
         } else {
@@ -169,9 +174,19 @@ int main(int argc, char** argv) {
     }
     if (logs.empty()) return Usage("no log given");
     if (options.from && options.to && *options.from > *options.to) return Usage("--from is after --to");
+    report::Invoice invoice;
+    if (invoiceFile) {
+        if (format != "html") return Usage("--invoice makes an HTML invoice: add --format html");
+        std::string error;
+        if (!report::ReadInvoice(*invoiceFile, invoice, error)) {
+            std::fprintf(stderr, "kbx-report: %s\n", error.c_str());
+            return kUsage;
+        }
+    }
 
     std::vector<report::LogReport> reports;
     std::vector<std::string> protectedFiles = logs;  // what the report must never replace
+    if (invoiceFile) protectedFiles.push_back(*invoiceFile);
     if (!ReadInputs(logs, options, reports, protectedFiles)) return kNoLog;
     for (const report::LogReport& r : reports)
         if (options.round > 0 && !r.timer)
@@ -182,9 +197,11 @@ int main(int argc, char** argv) {
     view.by = options.by;
     view.rounded = options.round > 0;
     view.numbers = localeForm;
+    view.from = options.from, view.to = options.to;
     if (currency) view.numbers.symbol = *currency;
     std::string text = format == "csv"    ? report::CsvReport(reports)
                        : format == "json" ? report::JsonReport(reports, view)
+                       : invoiceFile      ? report::InvoiceHtml(reports, view, invoice)
                        : format == "html" ? report::HtmlReport(reports, view)
                                           : report::TextReport(reports, view);
     if (output.empty()) {

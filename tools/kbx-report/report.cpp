@@ -80,6 +80,8 @@ void Collector::Count(LogReport& report, const DatedLine& start, const DatedLine
     if (start.date != lastDate_) lastDate_ = start.date, lastPeriod_ = PeriodOf(start.date, options_.by);
     report.rows[{lastPeriod_, ToUtf8(start.line.task)}].Add(session);
     report.total.Add(session);
+    if (!report.first || start.date < *report.first) report.first = start.date;
+    if (!report.last || start.date > *report.last) report.last = start.date;
 }
 
 void Collector::Session(const DatedLine& start, const DatedLine& end) {

@@ -61,6 +61,7 @@ struct LogReport {
     std::vector<Mark> open, resets;                              // in the order of the log
     std::vector<Ambiguity> ambiguous;
     Totals total;
+    std::optional<Date> first, last;  // the days of its first and last session counted
 };
 
 // The period a date falls in: a date, a week, a month, or none when grouped by task.
