@@ -1,10 +1,12 @@
 // The report in each of its forms, whole, from the reports in the order given.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "chart.h"
 #include "figures.h"
 #include "invoice.h"
 #include "report.h"
@@ -22,7 +24,10 @@ struct View {
 std::string TextReport(const std::vector<LogReport>& logs, const View& view);
 std::string CsvReport(const std::vector<LogReport>& logs);
 std::string JsonReport(const std::vector<LogReport>& logs, const View& view);
-std::string HtmlReport(const std::vector<LogReport>& logs, const View& view);
+// The markup of a chart on the page: an SVG image and its legend, unless told otherwise.
+using ChartMarkup = std::function<std::string(const Chart&)>;
+std::string Svg(const Chart& chart);
+std::string HtmlReport(const std::vector<LogReport>& logs, const View& view, const ChartMarkup& markup = Svg);
 // The web page as an invoice for the sessions of LOGS.
 std::string InvoiceHtml(const std::vector<LogReport>& logs, const View& view, const Invoice& invoice);
 
