@@ -67,7 +67,7 @@ std::string InvoiceHtml(const std::vector<LogReport>& logs, const View& view, co
     if (first && last) out += "<tr><th>Period</th><td>" + DayText(*first) + " to " + DayText(*last) + "</td></tr>\n";
     out += "</table>\n";
 
-    out += std::string("<table class=\"lines\">\n<thead><tr><th>") +
+    out += std::string("<table class=\"lines\" width=\"100%\">\n<thead><tr><th>") +
            (view.by == Grouping::Task ? "" : PeriodHeading(view.by)) +
            "</th><th>Task</th><th class=\"n\">Hours</th><th class=\"n\">Rate</th><th class=\"n\">Amount</th></tr></thead>\n"
            "<tbody>\n";

@@ -13,6 +13,7 @@
 
 #include "formats.h"
 #include "output.h"
+#include "pdf.h"
 #include "reader.h"
 #include "task_text.h"
 #include "timer_file.h"
@@ -33,9 +34,10 @@ const char kHelp[] =
     "  --by day|week|month|task\n"
     "                      the rows: per date (the default), ISO week, month, or\n"
     "                      per task alone\n"
-    "  --format text|csv|json|html\n"
-    "                      an aligned table (the default), CSV, JSON, or a web page\n"
-    "                      with a chart\n"
+    "  --format text|csv|json|html|pdf\n"
+    "                      an aligned table (the default), CSV, JSON, a web page\n"
+    "                      with a chart, or the same as a PDF document\n"
+    "  --paper a4|letter   the PDF's paper (by default the locale's LC_PAPER)\n"
     "  --output FILE       write the report to FILE instead of standard output\n"
     "  --year YYYY         the year of each log's last line (by default the latest\n"
     "                      that fits its weekday, up to the log's last change)\n"
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     // and for the figures of CSV, JSON and the chart.
     std::setlocale(LC_ALL, "");
     const report::NumberForm localeForm = report::LocaleForm();
+    report::Paper paper = report::LocalePaper();
     std::setlocale(LC_NUMERIC, "C");
     report::Options options;
     std::string format = "text", output;
@@ -133,7 +136,8 @@ int main(int argc, char** argv) {
         bool inlineValue = equals != std::string::npos;
         if (inlineValue) name = arg.substr(0, equals), value = arg.substr(equals + 1);
         if (name != "--from" && name != "--to" && name != "--by" && name != "--format" && name != "--output" &&
-            name != "--year" && name != "--round" && name != "--currency" && name != "--invoice")
+            name != "--year" && name != "--round" && name != "--currency" && name != "--invoice" &&
+            name != "--paper")
             return Usage("unknown option " + name);
         if (!inlineValue) {
             if (++i == argc) return Usage(name + " needs a value");
@@ -150,8 +154,8 @@ int main(int argc, char** argv) {
             else if (value == "task") options.by = report::Grouping::Task;
             else return Usage("--by takes day, week, month or task, not '" + value + "'");
         } else if (name == "--format") {
-            if (value != "text" && value != "csv" && value != "json" && value != "html")
-                return Usage("--format takes text, csv, json or html, not '" + value + "'");
+            if (value != "text" && value != "csv" && value != "json" && value != "html" && value != "pdf")
+                return Usage("--format takes text, csv, json, html or pdf, not '" + value + "'");
             format = value;
         } else if (name == "--output") {
             if (value.empty()) return Usage("--output needs a file name");
@@ -160,6 +164,9 @@ int main(int argc, char** argv) {
             if (value != "1" && value != "6" && value != "15" && value != "30" && value != "60")
                 return Usage("--round takes 1, 6, 15, 30 or 60 minutes, not '" + value + "'");
             options.round = std::atoi(value.c_str());
+        } else if (name == "--paper") {
+            if (value != "a4" && value != "letter") return Usage("--paper takes a4 or letter, not '" + value + "'");
+            paper = value == "a4" ? report::Paper::A4 : report::Paper::Letter;
         } else if (name == "--invoice") {
             if (value.empty()) return Usage("--invoice needs a settings file");
             invoiceFile = value;
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
     if (options.from && options.to && *options.from > *options.to) return Usage("--from is after --to");
     report::Invoice invoice;
     if (invoiceFile) {
-        if (format != "html") return Usage("--invoice makes an HTML invoice: add --format html");
+        if (format != "html" && format != "pdf") return Usage("--invoice makes an invoice in HTML or PDF: add --format html or pdf");
         std::string error;
         if (!report::ReadInvoice(*invoiceFile, invoice, error)) {
             std::fprintf(stderr, "kbx-report: %s\n", error.c_str());
@@ -199,11 +206,20 @@ int main(int argc, char** argv) {
     view.numbers = localeForm;
     view.from = options.from, view.to = options.to;
     if (currency) view.numbers.symbol = *currency;
-    std::string text = format == "csv"    ? report::CsvReport(reports)
+    std::string text;
+    if (format == "pdf") {
+        std::string error;
+        if (!report::PdfReport({&reports, &view, invoiceFile ? &invoice : nullptr, paper}, text, error)) {
+            std::fprintf(stderr, "kbx-report: %s\n", error.c_str());
+            return kNoLog;
+        }
+    } else {
+        text = format == "csv"    ? report::CsvReport(reports)
                        : format == "json" ? report::JsonReport(reports, view)
                        : invoiceFile      ? report::InvoiceHtml(reports, view, invoice)
                        : format == "html" ? report::HtmlReport(reports, view)
                                           : report::TextReport(reports, view);
+    }
     if (output.empty()) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
             std::fprintf(stderr, "kbx-report: the report could not be written: %s\n", std::strerror(errno));
