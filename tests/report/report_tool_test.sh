@@ -211,4 +211,32 @@ for rgb in ((0x1f, 0x5f, 0xa8), (0xe0, 0x8a, 0x1e)):
     n = count(rgb)
     assert n > 1000, (rgb, n)
 PY
+# One task of 65,000 bytes among 20,000 short ones: the text table cuts it to its column
+# and writes its rows as it makes them, so it needs no more memory than the CSV, which
+# holds its whole text, and no row is padded to the long task.
+python3 - "$tool" <<'PY' || fail "the text table of a long task: its rows or its memory"
+import datetime, os, resource, subprocess, sys
+lines, elapsed, t = [], 0, datetime.datetime(2026, 12, 1, 8)
+for i in range(20000):
+    task = "x" * 65000 if i == 10000 else "task %d" % i
+    f = lambda s: "%02d:%02d:%02d" % (s // 3600, s // 60 % 60, s % 60)
+    lines.append("Start\t%s\t%s\t$%.2f\t%s" % (t.strftime("%a %b %d %H:%M:%S"), f(elapsed), elapsed / 40, task))
+    t += datetime.timedelta(seconds=60)
+    elapsed += 60
+    lines.append("Stop\t%s\t%s\t$%.2f\t%s" % (t.strftime("%a %b %d %H:%M:%S"), f(elapsed), elapsed / 40, task))
+open("long-task.log", "w").write("".join(l + "\r\n" for l in lines))
+stamp = t.timestamp()
+os.utime("long-task.log", (stamp, stamp))
+def peak(form):
+    # Each form in a fresh process, so one run's peak cannot hide the other's.
+    code = ("import resource, subprocess, sys; subprocess.run(sys.argv[1:-1], check=True, stdout=open(sys.argv[-1], 'w'));"
+            "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+    run = [sys.executable, "-c", code, sys.argv[1], "--format", form, "long-task.log", "long-task." + form]
+    return int(subprocess.run(run, capture_output=True, text=True, check=True).stdout)
+text_peak, csv_peak = peak("text"), peak("csv")
+rows = open("long-task.text", encoding="utf-8").read().splitlines()
+assert len(rows) == 20003 and max(len(r) for r in rows) < 120, (len(rows), max(len(r) for r in rows))
+assert any(("x" * 59 + "\u2026") in r for r in rows)
+assert text_peak <= csv_peak * 1.1, (text_peak, csv_peak)
+PY
 echo "kbx-report: every form reads back"

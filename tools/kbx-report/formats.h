@@ -9,6 +9,7 @@
 #include "chart.h"
 #include "figures.h"
 #include "invoice.h"
+#include "output.h"
 #include "report.h"
 
 namespace report {
@@ -22,6 +23,8 @@ struct View {
 };
 
 std::string TextReport(const std::vector<LogReport>& logs, const View& view);
+// The same, a row at a time, each row handed to OUT as it is made.
+void TextReport(const std::vector<LogReport>& logs, const View& view, const Sink& out);
 std::string CsvReport(const std::vector<LogReport>& logs);
 std::string JsonReport(const std::vector<LogReport>& logs, const View& view);
 // The markup of a chart on the page: an SVG image and its legend, unless told otherwise.

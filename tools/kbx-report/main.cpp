@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
     view.numbers = localeForm;
     view.from = options.from, view.to = options.to;
     if (currency) view.numbers.symbol = *currency;
+    // The text table is written a row at a time; the other forms whole.
     std::string text;
     if (format == "pdf") {
         std::string error;
@@ -213,22 +214,25 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kbx-report: %s\n", error.c_str());
             return kNoLog;
         }
-    } else {
+    } else if (format != "text") {
         text = format == "csv"    ? report::CsvReport(reports)
-                       : format == "json" ? report::JsonReport(reports, view)
-                       : invoiceFile      ? report::InvoiceHtml(reports, view, invoice)
-                       : format == "html" ? report::HtmlReport(reports, view)
-                                          : report::TextReport(reports, view);
+               : format == "json" ? report::JsonReport(reports, view)
+               : invoiceFile      ? report::InvoiceHtml(reports, view, invoice)
+                                  : report::HtmlReport(reports, view);
     }
+    const auto produce = [&](const report::Sink& sink) {
+        if (format == "text") report::TextReport(reports, view, sink);
+        else sink(text);
+    };
+    std::string error;
     if (output.empty()) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "kbx-report: the report could not be written: %s\n", std::strerror(errno));
+        if (!report::WriteStandardOutput(produce, error)) {
+            std::fprintf(stderr, "kbx-report: the report could not be written: %s\n", error.c_str());
             return kNoLog;
         }
         return kOk;
     }
-    std::string error;
-    if (!report::WriteOutput(output, text, protectedFiles, error)) {
+    if (!report::WriteOutput(output, produce, protectedFiles, error)) {
         std::fprintf(stderr, "kbx-report: %s could not be written: %s\n",
                      report::Printable(report::ToUtf8(output)).c_str(), error.c_str());
         return kNoLog;

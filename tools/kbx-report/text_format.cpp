@@ -51,26 +51,23 @@ std::string Cut(const std::string& utf8, std::size_t limit) {
     return utf8.substr(0, at) + "\u2026";
 }
 
-std::string TextReport(const std::vector<LogReport>& logs, const View& view) {
+void TextReport(const std::vector<LogReport>& logs, const View& view, const Sink& out) {
     const bool periods = view.by != Grouping::Task, rated = Rated(logs);
     const NumberForm& form = view.numbers;
     auto rowOf = [&](std::string period, std::string task, const Totals& t, bool hasRate) {
         return Row{std::move(period), std::move(task), std::to_string(t.sessions), Clock(t.seconds), Clock(t.billed),
                    Hours(t.billed, form), hasRate ? Money(t.addIns, form) : "", Money(t.cents, form)};
     };
-    // One set of column widths for every table, so the totals line up too; a task is
-    // cut to its column, so no row is wider than the widest figures make it.
-    Row heading{PeriodHeading(view.by), "Task", "Sessions", "Time", "Billed", "Hours", "Add-ins", "Amount"};
-    std::vector<std::vector<Row>> tables;
+    auto rowAt = [&](const LogReport& log, const std::pair<std::string, std::string>& key, const Totals& t) {
+        return rowOf(key.first, Cut(Printable(key.second), kTaskColumn), t, log.timer.has_value());
+    };
+    // One set of column widths for every table, so the totals line up too: measured in a
+    // first pass, then each row is made again and written at once, so the report takes
+    // no more memory than a row whatever the logs hold. A task is cut to its column.
+    const Row heading{PeriodHeading(view.by), "Task", "Sessions", "Time", "Billed", "Hours", "Add-ins", "Amount"};
     Totals grand;
-    for (const LogReport& log : logs) {
-        std::vector<Row>& rows = tables.emplace_back();
-        for (const auto& [key, t] : log.rows)
-            rows.push_back(rowOf(key.first, Cut(Printable(key.second), kTaskColumn), t, log.timer.has_value()));
-        rows.push_back(rowOf("Total", "", log.total, log.timer.has_value()));
-        grand.Add(log.total);
-    }
-    Row grandRow = rowOf("Grand total", "", grand, rated);
+    for (const LogReport& log : logs) grand.Add(log.total);
+    const Row grandRow = rowOf("Grand total", "", grand, rated);
     std::size_t widths[8] = {};
     auto cells = [&](const Row& r, bool total) {
         std::array<const std::string*, 8> c = {&r.period, &r.task,   &r.sessions, &r.time,
@@ -83,45 +80,54 @@ std::string TextReport(const std::vector<LogReport>& logs, const View& view) {
         for (int i = 0; i < 8; ++i) widths[i] = std::max(widths[i], Width(*c[i]));
     };
     measure(heading, false);
-    for (const auto& rows : tables)
-        for (std::size_t i = 0; i < rows.size(); ++i) measure(rows[i], i + 1 == rows.size());
+    for (const LogReport& log : logs) {
+        for (const auto& [key, t] : log.rows) measure(rowAt(log, key, t), false);
+        measure(rowOf("Total", "", log.total, log.timer.has_value()), true);
+    }
     if (logs.size() > 1) measure(grandRow, true);
 
-    auto line = [&](std::string& out, const Row& r, bool total) {
+    std::string text;
+    auto line = [&](const Row& r, bool total) {
         auto c = cells(r, total);
-        std::string text;
+        text.clear();
         for (int i = periods ? 0 : 1; i < 8; ++i) {
             if ((i == 4 && !view.rounded) || (i == 6 && !rated)) continue;
             if (!text.empty() || i > (periods ? 0 : 1)) text += "  ";
             Pad(text, *c[i], widths[i], i >= 2);
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        out += text + "\n";
+        text += "\n";
+        out(text);
     };
 
-    std::string out;
     for (std::size_t n = 0; n < logs.size(); ++n) {
         const LogReport& log = logs[n];
-        if (n > 0) out += "\n";
-        out += Printable(ToUtf8(log.heading.empty() ? log.path : log.heading)) + "\n";
+        if (n > 0) out("\n");
+        out(Printable(ToUtf8(log.heading.empty() ? log.path : log.heading)) + "\n");
         if (log.timer)
-            out += "Rate " + Money(TimeCents(3600, log.timer->rate), form) + " an hour, log " +
-                   Printable(ToUtf8(log.path)) + "\n";
-        line(out, heading, false);
-        const auto& rows = tables[n];
-        for (std::size_t i = 0; i < rows.size(); ++i) line(out, rows[i], i + 1 == rows.size());
+            out("Rate " + Money(TimeCents(3600, log.timer->rate), form) + " an hour, log " + Printable(ToUtf8(log.path)) +
+                "\n");
+        line(heading, false);
+        for (const auto& [key, t] : log.rows) line(rowAt(log, key, t), false);
+        line(rowOf("Total", "", log.total, log.timer.has_value()), true);
         for (const Mark& m : log.open)
-            out += "Open, not counted: " + MarkTime(m) + (m.task.empty() ? "" : "  " + Cut(Printable(m.task), kTaskColumn)) + "\n";
-        for (const Mark& m : log.resets) out += "Counters reset: " + MarkTime(m) + "\n";
+            out("Open, not counted: " + MarkTime(m) + (m.task.empty() ? "" : "  " + Cut(Printable(m.task), kTaskColumn)) +
+                "\n");
+        for (const Mark& m : log.resets) out("Counters reset: " + MarkTime(m) + "\n");
         for (const Ambiguity& a : log.ambiguous)
-            out += "Ambiguous, not counted: " + MarkTime(a.first) + ", lines " + std::to_string(a.starts.front()) +
-                   " to " + std::to_string(a.ends.back()) + "\n";
+            out("Ambiguous, not counted: " + MarkTime(a.first) + ", lines " + std::to_string(a.starts.front()) + " to " +
+                std::to_string(a.ends.back()) + "\n");
     }
     if (logs.size() > 1) {
-        out += "\n";
-        line(out, grandRow, true);
+        out("\n");
+        line(grandRow, true);
     }
-    return out;
+}
+
+std::string TextReport(const std::vector<LogReport>& logs, const View& view) {
+    std::string text;
+    TextReport(logs, view, [&](std::string_view piece) { text += piece; });
+    return text;
 }
 
 }  // namespace report
