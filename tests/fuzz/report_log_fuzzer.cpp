@@ -1,5 +1,6 @@
 // Any bytes as an activity log, read by kbx-report and put in every form: the report
-// stays whole and every text it shows a terminal or a page is free of controls.
+// stays whole and every text it shows a terminal or a page is free of controls. The
+// same bytes as invoice settings are read or refused, and never make a script.
 #include <utime.h>
 
 #include <cstdint>
@@ -52,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string html = report::HtmlReport(logs, view);
         Check(html.find("<script") == std::string::npos, "a task made a script in the page");
         report::JsonReport(logs, view);
+
+        report::Invoice invoice;
+        std::string error;
+        if (report::ParseInvoice(std::string(reinterpret_cast<const char*>(data), size), "fuzzed.ini", invoice, error))
+            Check(report::InvoiceHtml(logs, view, invoice).find("<script") == std::string::npos,
+                  "a setting made a script in the invoice");
+        else
+            Check(!error.empty(), "settings refused without a reason");
     }
     return 0;
 }

@@ -43,8 +43,8 @@ const char kHelp[] =
     "                      that fits its weekday, up to the log's last change)\n"
     "  --round MINUTES     each session's billable time rounded up to a multiple of\n"
     "                      1, 6, 15, 30 or 60 minutes, amounts at the timer's rate\n"
-    "  --currency SYMBOL   the currency of amounts in text and HTML (by default the\n"
-    "                      locale's LC_MONETARY)\n"
+    "  --currency SYMBOL   the currency of amounts in text, HTML and PDF (by\n"
+    "                      default the locale's LC_MONETARY)\n"
     "  --invoice FILE      the HTML or PDF report becomes an invoice, with the\n"
     "                      parties, number, dates and tax of the settings FILE\n"
     "  --help, --version\n"
@@ -53,7 +53,7 @@ const char kHelp[] =
     "skipped.\n"
     "\n"
     "Exit status: 0 a report was made, 1 no log could be read, 2 the command line\n"
-    "is wrong.\n";
+    "or the invoice settings are wrong.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "kbx-report: %s\nTry 'kbx-report --help'.\n", report::Printable(report::ToUtf8(problem)).c_str());
