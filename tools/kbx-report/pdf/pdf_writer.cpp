@@ -12,6 +12,7 @@
 #include <QTextObjectInterface>
 #include <QTextTable>
 
+#include <cmath>
 #include <cstdio>
 
 #include "../pdf.h"
@@ -123,6 +124,27 @@ void PlaceCharts(QTextDocument& doc) {
         }
 }
 
+// A timer's heading starts a page where its rate line and chart would not follow it
+// on the same one.
+void KeepHeadingsWithCharts(QTextDocument& doc) {
+    const double page = doc.pageSize().height();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() != 2) continue;
+        QTextBlock end = block;
+        for (QTextBlock next = block.next(); next.isValid() && next.blockFormat().headingLevel() == 0; next = next.next()) {
+            end = next;
+            if (next.text().contains(QChar::ObjectReplacementCharacter) || next.blockNumber() - block.blockNumber() >= 3)
+                break;
+        }
+        const QRectF top = doc.documentLayout()->blockBoundingRect(block);
+        const QRectF bottom = doc.documentLayout()->blockBoundingRect(end);
+        if (std::floor(top.top() / page) == std::floor(bottom.bottom() / page)) continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
 }  // namespace
 }  // namespace report
 
@@ -173,6 +195,7 @@ extern "C" __attribute__((visibility("default"))) bool kbx_report_pdf(const repo
         doc.setPageSize(QSizeF(body.width(), body.height() - footer));
         doc.setHtml(Q(html));
         PlaceCharts(doc);
+        if (!input->invoice) KeepHeadingsWithCharts(doc);
 
         QPainter painter;
         if (!painter.begin(&writer)) {
