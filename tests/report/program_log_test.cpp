@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats.h"
 #include "report_fixture.h"
+#include "timer_file.h"
 #include "support/app_fixture.h"
 
 namespace report {
@@ -146,6 +148,47 @@ TEST_F(ProgramLog, AWindows1252TaskIsReadAsTheTimerWroteIt) {
     ASSERT_EQ(r.report.rows.size(), 1u) << ReadBytes(log);
     EXPECT_EQ(r.report.rows.begin()->first.second, "Caf\xC3\xA9 \xE2\x82\xAC 5");
     EXPECT_EQ(r.report.rows.begin()->second.cents, 100);
+}
+
+TEST_F(ProgramLog, TheInvoiceOfATimerTheProgramSavedBillsItsTimeAndAddInsApart) {
+    std::strcpy(Timer.Title, "Acme Ltd");
+    automation::SetClock(LocalSeconds(2026, 3, 2, 9, 0));
+    std::strcpy(Timer.Task, "Design");
+    Command(IDC_START);
+    automation::AdvanceClock(5400);
+    Command(IDC_STOP);
+    automation::SetClock(LocalSeconds(2026, 3, 3, 9, 0));
+    std::strcpy(Timer.Task, "Visit");
+    Command(IDC_START);
+    automation::AdvanceClock(1800);
+    Timer.AddIn = 12.50;  // materials, added during the visit
+    Command(IDC_STOP);
+    ASSERT_TRUE(SaveTimer(MainWindow));
+    SetChanged(log, 2026, 3, 3);
+
+    LogReport r;
+    std::string error;
+    ASSERT_TRUE(ReadTimerFile(CurrentPath, r, error)) << CurrentPath << ": " << error;
+    std::FILE* messages = std::tmpfile();
+    ASSERT_TRUE(ReadLog(r.path, Options{}, std::vector<LogReport*>{&r}, messages));
+    std::fclose(messages);
+    Invoice invoice;
+    ASSERT_TRUE(ParseInvoice("[From]\nName=Me\nAddress=Here\n[Client]\nName=Acme Ltd\nAddress=There\n"
+                             "[Invoice]\nNumber=7\nDate=2026-03-31\nDue=2026-04-30\nTaxRate=20\n",
+                             "inv.ini", invoice, error))
+        << error;
+    const std::string page = InvoiceHtml({r}, View{}, invoice);
+    for (const char* part : {
+             "<tr><td>2026-03-02</td><td>Design</td><td class=\"n\">1.50</td><td class=\"n\">60.00</td>"
+             "<td class=\"n\">90.00</td></tr>",
+             "<tr><td>2026-03-03</td><td>Visit</td><td class=\"n\">0.50</td><td class=\"n\">60.00</td>"
+             "<td class=\"n\">30.00</td></tr>",
+             "Add-ins: Visit</td><td class=\"n\"></td><td class=\"n\"></td><td class=\"n\">12.50</td>",
+             "Subtotal</th><th class=\"n\">2.00</th><th></th><th class=\"n\">132.50</th>",
+             "Tax 20%</th><th class=\"n\"></th><th></th><th class=\"n\">26.50</th>",
+             "Total</th><th class=\"n\"></th><th></th><th class=\"n\">159.00</th>",
+             "<th>Period</th><td>2026-03-02 to 2026-03-03</td>"})
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page << ReadBytes(log);
 }
 
 }  // namespace
