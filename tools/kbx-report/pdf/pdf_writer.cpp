@@ -10,10 +10,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextObjectInterface>
-#include <QTextTable>
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "../pdf.h"
 
@@ -107,21 +107,26 @@ private:
     std::vector<Chart> charts_;
 };
 
-// The document's chart placeholders, images named kbx-chart:N, become chart objects.
+// The document's chart placeholders, images named kbx-chart:N, become chart objects:
+// found first, then replaced, so no fragment changes under the search.
 void PlaceCharts(QTextDocument& doc) {
+    std::vector<std::pair<int, int>> found;  // position, chart
     for (QTextBlock block = doc.begin(); block != doc.end(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextImageFormat image = fragment.charFormat().toImageFormat();
-            if (!fragment.charFormat().isImageFormat() || !image.name().startsWith(QLatin1String("kbx-chart:"))) continue;
-            QTextCharFormat chart;
-            chart.setObjectType(kChartObject);
-            chart.setProperty(kChartIndex, image.name().mid(10).toInt());
-            QTextCursor cursor(&doc);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), chart);
+            const QString name = fragment.charFormat().toImageFormat().name();
+            if (fragment.charFormat().isImageFormat() && name.startsWith(QLatin1String("kbx-chart:")))
+                found.emplace_back(fragment.position(), name.mid(10).toInt());
         }
+    for (const auto& [position, index] : found) {
+        QTextCharFormat chart;
+        chart.setObjectType(kChartObject);
+        chart.setProperty(kChartIndex, index);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), chart);
+    }
 }
 
 // A timer's heading starts a page where its rate line and chart would not follow it
