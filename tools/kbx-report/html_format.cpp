@@ -1,10 +1,7 @@
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "chart.h"
-
 #include "figures.h"
 #include "formats.h"
 #include "task_text.h"
