@@ -71,6 +71,21 @@ for paper in a4 letter; do
 done
 pdfinfo invoice-a4.pdf | grep -q '^Page size: *595 x 842 pts (A4)' || fail "A4: $(pdfinfo invoice-a4.pdf)"
 pdfinfo invoice-letter.pdf | grep -q '^Page size: *612 x 792 pts (letter)' || fail "Letter: $(pdfinfo invoice-letter.pdf)"
+# Without --paper, the locale's LC_PAPER: Letter for en_US, A4 for de_DE. A locale the
+# machine lacks is made here, and only these runs look for it here.
+for l in en_US de_DE; do
+    locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$" && continue
+    mkdir -p locale
+    localedef -i $l -f UTF-8 "locale/$l.UTF-8" 2>/dev/null || echo "no $l locale: its paper is not checked"
+done
+declare -A paper=([en_US]='612 x 792 pts (letter)' [de_DE]='595 x 842 pts (A4)')
+for l in en_US de_DE; do
+    path=()
+    locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$" || path=(LOCPATH="$work/locale")
+    [ -e "locale/$l.UTF-8" ] || locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$" || continue
+    env -u LC_ALL "${path[@]}" LANG=C LC_PAPER=$l.UTF-8 "$tool" --format pdf --output paper-$l.pdf acme.kbx 2>err || fail "LC_PAPER $l: $(cat err)"
+    pdfinfo paper-$l.pdf | grep -qF "Page size:       ${paper[$l]}" || fail "LC_PAPER=$l: $(pdfinfo paper-$l.pdf | grep size)"
+done
 pdftotext -layout invoice-a4.pdf invoice.txt
 for text in 'Invoice 2026-014' 'Mara Lindqvist Design' 'Harbour Street 12' 'Tax number DE 123 456 789' \
             'Acme Ltd' 'Industry Road 4' '2026-12-31' '2027-01-14' '2026-12-14 to 2026-12-15' \

@@ -21,9 +21,11 @@ std::string CommandFolder() {
 }  // namespace
 
 Paper LocalePaper() {
-    const auto width = reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH));
-    const auto height = reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT));
-    return width == 216 && height == 279 ? Paper::Letter : Paper::A4;
+    // The C library gives these numbers in the low word of the pointer it returns.
+    auto word = [](nl_item item) {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo(item)));
+    };
+    return word(_NL_PAPER_WIDTH) == 216 && word(_NL_PAPER_HEIGHT) == 279 ? Paper::Letter : Paper::A4;
 }
 
 bool PdfReport(const PdfInput& input, std::string& pdf, std::string& error) {
