@@ -63,6 +63,12 @@ grep -q 'missing.ini: No such file or directory' err || fail "no settings file m
 [ "$(status "$tool" --invoice invoice.ini acme.kbx)" = 2 ] || fail "an invoice as text"
 [ "$(status "$tool" --format pdf --paper a5 acme.kbx)" = 2 ] || fail "--paper a5"
 
+# A log without its timer file has no rate to show: said, and billed as logged.
+[ "$(status "$tool" --format html --invoice invoice.ini acme.log)" = 0 ] || fail "an invoice of a log"
+grep -qx 'kbx-report: acme.log: no rate known, so its invoice lines show none; give its timer file' err ||
+    fail "no rate message: $(cat err)"
+grep -q 'Total</th>.*672.35' out || fail "an invoice of a log: $(cat out)"
+
 # The invoice, on both papers.
 for paper in a4 letter; do
     "$tool" --format pdf --paper $paper --invoice invoice.ini --output invoice-$paper.pdf acme.kbx 2>err ||

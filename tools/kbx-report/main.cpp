@@ -195,10 +195,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> protectedFiles = logs;  // what the report must never replace
     if (invoiceFile) protectedFiles.push_back(*invoiceFile);
     if (!ReadInputs(logs, options, reports, protectedFiles)) return kNoLog;
-    for (const report::LogReport& r : reports)
+    for (const report::LogReport& r : reports) {
         if (options.round > 0 && !r.timer)
             std::fprintf(stderr, "kbx-report: %s: no rate known, so --round rounds its time but not its amounts\n",
                          report::Printable(report::ToUtf8(r.path)).c_str());
+        if (invoiceFile && !r.timer)
+            std::fprintf(stderr, "kbx-report: %s: no rate known, so its invoice lines show none; give its timer file\n",
+                         report::Printable(report::ToUtf8(r.path)).c_str());
+    }
 
     report::View view;
     view.by = options.by;
