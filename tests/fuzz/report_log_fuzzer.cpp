@@ -1,5 +1,6 @@
 // Any bytes as an activity log, read by kbx-report and put in every form: the report
-// stays whole and every text it shows a terminal or a page is free of controls.
+// stays whole and every text it shows a terminal or a page is free of controls. The
+// same bytes as invoice settings are read or refused, and never make a script.
 #include <utime.h>
 
 #include <cstdint>
@@ -42,14 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(sessions == log_report.total.sessions, "the rows do not add up to the total");
 
         const std::vector<report::LogReport> logs{log_report};
+        report::View view;
+        view.by = by;
         const std::string csv = report::CsvReport(logs);
         std::size_t records = 0;
         for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++records;
         Check(records >= log_report.rows.size() + 1, "a CSV row is missing");
-        Check(ValidUtf8WithoutControls(report::TextReport(logs, by)), "the text report shows a control character");
-        const std::string html = report::HtmlReport(logs, by);
+        Check(ValidUtf8WithoutControls(report::TextReport(logs, view)), "the text report shows a control character");
+        const std::string html = report::HtmlReport(logs, view);
         Check(html.find("<script") == std::string::npos, "a task made a script in the page");
-        report::JsonReport(logs);
+        report::JsonReport(logs, view);
+
+        report::Invoice invoice;
+        std::string error;
+        if (report::ParseInvoice(std::string(reinterpret_cast<const char*>(data), size), "fuzzed.ini", invoice, error))
+            Check(report::InvoiceHtml(logs, view, invoice).find("<script") == std::string::npos,
+                  "a setting made a script in the invoice");
+        else
+            Check(!error.empty(), "settings refused without a reason");
     }
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats.h"
 #include "report_fixture.h"
+#include "timer_file.h"
 #include "support/app_fixture.h"
 
 namespace report {
@@ -91,6 +93,50 @@ TEST_F(ProgramLog, SessionsAcrossNewYearWithAnAddInAResetAndAnOpenStart) {
     EXPECT_EQ(months.report.rows.rbegin()->first.first, "2026-01");
 }
 
+TEST_F(ProgramLog, TwoTimersOnOneLogEachBillTheirOwnSessions) {
+    // Two clients' timers, I at 60.00 and G at 120.00 an hour, write one log: Start I,
+    // Start G, Stop I, Reset I, Start I, Stop G, Stop I. The program holds one timer, so
+    // each command runs on the record of the timer it is for.
+    TimerRecord i = Timer, g = Timer;
+    std::strcpy(i.Task, "I");
+    std::strcpy(g.Task, "G");
+    g.HourlyRate = 120.0;
+    auto on = [&](TimerRecord& timer, int command) {
+        Timer = timer;
+        Command(command);
+        timer = Timer;
+    };
+    automation::SetClock(LocalSeconds(2026, 3, 2, 9, 0));
+    on(i, IDC_START);
+    automation::AdvanceClock(3);
+    on(g, IDC_START);
+    automation::AdvanceClock(4);
+    on(i, IDC_STOP);  // 7 s
+    automation::AnswerMessageBoxes({IDOK});
+    on(i, IDM_RESET);
+    automation::AdvanceClock(1);
+    on(i, IDC_START);
+    automation::AdvanceClock(1);
+    on(g, IDC_STOP);  // 6 s
+    automation::AdvanceClock(5);
+    on(i, IDC_STOP);  // 6 s
+    SetChanged(log, 2026, 3, 2);
+
+    ReadResult r = ReadReport(log);
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.messages, "") << ReadBytes(log);
+    const Totals& mine = r.report.rows[{"2026-03-02", "I"}];
+    const Totals& theirs = r.report.rows[{"2026-03-02", "G"}];
+    EXPECT_EQ(mine.sessions, 2) << ReadBytes(log);
+    EXPECT_EQ(mine.seconds, 13);
+    EXPECT_EQ(mine.cents, 12 + 10);
+    EXPECT_EQ(theirs.sessions, 1);
+    EXPECT_EQ(theirs.seconds, 6);
+    EXPECT_EQ(theirs.cents, 20);
+    EXPECT_EQ(r.report.resets.size(), 1u);
+    EXPECT_TRUE(r.report.ambiguous.empty());
+}
+
 TEST_F(ProgramLog, AWindows1252TaskIsReadAsTheTimerWroteIt) {
     automation::SetClock(LocalSeconds(2026, 3, 2, 9, 0));
     std::strcpy(Timer.Task, "Caf\xE9 \x80 5");  // the timer's texts are Windows-1252
@@ -102,6 +148,47 @@ TEST_F(ProgramLog, AWindows1252TaskIsReadAsTheTimerWroteIt) {
     ASSERT_EQ(r.report.rows.size(), 1u) << ReadBytes(log);
     EXPECT_EQ(r.report.rows.begin()->first.second, "Caf\xC3\xA9 \xE2\x82\xAC 5");
     EXPECT_EQ(r.report.rows.begin()->second.cents, 100);
+}
+
+TEST_F(ProgramLog, TheInvoiceOfATimerTheProgramSavedBillsItsTimeAndAddInsApart) {
+    std::strcpy(Timer.Title, "Acme Ltd");
+    automation::SetClock(LocalSeconds(2026, 3, 2, 9, 0));
+    std::strcpy(Timer.Task, "Design");
+    Command(IDC_START);
+    automation::AdvanceClock(5400);
+    Command(IDC_STOP);
+    automation::SetClock(LocalSeconds(2026, 3, 3, 9, 0));
+    std::strcpy(Timer.Task, "Visit");
+    Command(IDC_START);
+    automation::AdvanceClock(1800);
+    Timer.AddIn = 12.50;  // materials, added during the visit
+    Command(IDC_STOP);
+    ASSERT_TRUE(SaveTimer(MainWindow));
+    SetChanged(log, 2026, 3, 3);
+
+    LogReport r;
+    std::string error;
+    ASSERT_TRUE(ReadTimerFile(CurrentPath, r, error)) << CurrentPath << ": " << error;
+    std::FILE* messages = std::tmpfile();
+    ASSERT_TRUE(ReadLog(r.path, Options{}, std::vector<LogReport*>{&r}, messages));
+    std::fclose(messages);
+    Invoice invoice;
+    ASSERT_TRUE(ParseInvoice("[From]\nName=Me\nAddress=Here\n[Client]\nName=Acme Ltd\nAddress=There\n"
+                             "[Invoice]\nNumber=7\nDate=2026-03-31\nDue=2026-04-30\nTaxRate=20\n",
+                             "inv.ini", invoice, error))
+        << error;
+    const std::string page = InvoiceHtml({r}, View{}, invoice);
+    for (const char* part : {
+             "<tr><td>2026-03-02</td><td>Design</td><td class=\"n\">1.50</td><td class=\"n\">60.00</td>"
+             "<td class=\"n\">90.00</td></tr>",
+             "<tr><td>2026-03-03</td><td>Visit</td><td class=\"n\">0.50</td><td class=\"n\">60.00</td>"
+             "<td class=\"n\">30.00</td></tr>",
+             "Add-ins: Visit</td><td class=\"n\"></td><td class=\"n\"></td><td class=\"n\">12.50</td>",
+             "Subtotal</th><th class=\"n\">2.00</th><th></th><th class=\"n\">132.50</th>",
+             "Tax 20%</th><th class=\"n\"></th><th></th><th class=\"n\">26.50</th>",
+             "Total</th><th class=\"n\"></th><th></th><th class=\"n\">159.00</th>",
+             "<th>Period</th><td>2026-03-02 to 2026-03-03</td>"})
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page << ReadBytes(log);
 }
 
 }  // namespace

@@ -52,6 +52,110 @@ TEST_F(Reader, SessionsOpenSessionsResetsAndBadLines) {
               log + ":11: Start with no Stop after it: the session is open and not counted\n");
 }
 
+// Lines of one day, 2026-12-14, at "hh:mm:ss" with the timer's elapsed "h:mm:ss" and total.
+std::string At(const char* event, const char* time, const char* elapsed, const char* total, const char* task) {
+    return std::string(event) + "\tMon Dec 14 " + time + "\t" + elapsed + "\t$" + total + "\t" + task + "\n";
+}
+
+TEST_F(Reader, AnEndClosesTheStartOfItsOwnTimerEvenInASharedLog) {
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::string rows;      // period|task|sessions|seconds|cents
+        std::size_t open, ambiguous, resets;
+        std::string messages;  // after the log's path, one per line
+    };
+    const Case cases[] = {
+        {"one timer", At("Start", "09:00:00", "00:00:00", "0.00", "a") + At("Stop", "09:10:00", "00:10:00", "10.00", "a") +
+                          At("Start", "10:00:00", "00:10:00", "10.00", "a") + At("Stop", "10:05:00", "00:15:00", "15.00", "a"),
+         "2026-12-14|a|2|900|1500\n", 0, 0, 0, ""},
+        {"two interleaved: Start I, Start G, Stop I, Stop G",
+         At("Start", "09:00:00", "00:00:00", "0.00", "I") + At("Start", "09:00:03", "00:00:00", "0.00", "G") +
+             At("Stop", "09:00:07", "00:00:07", "0.12", "I") + At("Stop", "09:00:12", "00:00:09", "0.30", "G"),
+         "2026-12-14|G|1|9|30\n2026-12-14|I|1|7|12\n", 0, 0, 0, ""},
+        {"the log's one second: a Stop written a second after the timer stopped",
+         At("Start", "09:00:00", "00:00:00", "0.00", "a") + At("Stop", "09:10:01", "00:10:00", "10.00", "a"),
+         "2026-12-14|a|1|600|1000\n", 0, 0, 0, ""},
+        {"three timers at one rate, nested",
+         At("Start", "09:00:00", "01:00:00", "60.00", "x") + At("Start", "09:01:00", "02:00:00", "120.00", "y") +
+             At("Start", "09:02:00", "00:30:00", "30.00", "z") + At("Stop", "09:03:00", "00:31:00", "31.00", "z") +
+             At("Stop", "09:05:00", "02:04:00", "124.00", "y") + At("Stop", "09:10:00", "01:10:00", "70.00", "x"),
+         "2026-12-14|x|1|600|1000\n2026-12-14|y|1|240|400\n2026-12-14|z|1|60|100\n", 0, 0, 0, ""},
+        {"a Reset of a running timer while another runs",
+         At("Start", "09:00:00", "00:00:00", "0.00", "I") + At("Start", "09:00:30", "00:05:00", "5.00", "G") +
+             At("Stop", "09:01:00", "00:01:00", "1.00", "I") + At("Reset", "09:01:00", "00:00:00", "0.00", "I") +
+             At("Start", "09:02:00", "00:00:00", "0.00", "I") + At("Stop", "09:03:00", "00:07:30", "7.50", "G") +
+             At("Stop", "09:04:00", "00:02:00", "2.00", "I"),
+         "2026-12-14|G|1|150|250\n2026-12-14|I|2|180|300\n", 0, 0, 1, ""},
+        {"two timers started in one second with the same figures: ambiguous, not counted",
+         At("Start", "09:00:00", "00:00:00", "0.00", "I") + At("Start", "09:00:00", "00:00:00", "0.00", "G") +
+             At("Stop", "09:00:10", "00:00:10", "0.10", "I") + At("Stop", "09:00:20", "00:00:20", "0.40", "G"),
+         "", 0, 1, 0,
+         ":3: Stop fits the Starts of lines 1 and 2 alike: which closed which is ambiguous, not counted\n"
+         ":4: Stop fits the Starts of lines 1 and 2 alike: which closed which is ambiguous, not counted\n"},
+        {"a Stop of a timer whose Start is not in the log, while another runs",
+         At("Start", "09:00:00", "00:00:00", "0.00", "G") + At("Stop", "09:05:00", "03:00:00", "180.00", "I") +
+             At("Stop", "09:10:00", "00:10:00", "10.00", "G"),
+         "2026-12-14|G|1|600|1000\n", 0, 0, 0, ":2: Stop with no Start before it: not counted\n"},
+        {"a Start its timer never stopped, while another runs",
+         At("Start", "09:00:00", "00:00:00", "0.00", "I") + At("Start", "09:01:00", "00:20:00", "20.00", "G") +
+             At("Stop", "09:02:00", "00:21:00", "21.00", "G"),
+         "2026-12-14|G|1|60|100\n", 1, 0, 0,
+         ":1: Start with no Stop after it: the session is open and not counted\n"},
+    };
+    for (const Case& c : cases) {
+        std::string log = Write("p.log", c.lines);
+        SetChanged(log, 2026, 12, 14);
+        ReadResult r = ReadReport(log);
+        EXPECT_EQ(Totals(r.report), c.rows) << c.name;
+        EXPECT_EQ(r.report.open.size(), c.open) << c.name;
+        EXPECT_EQ(r.report.ambiguous.size(), c.ambiguous) << c.name;
+        EXPECT_EQ(r.report.resets.size(), c.resets) << c.name;
+        std::string expected;
+        for (std::size_t at = 0, end; at < c.messages.size(); at = end + 1) {
+            end = c.messages.find('\n', at);
+            expected += log + c.messages.substr(at, end - at + 1);
+        }
+        EXPECT_EQ(r.messages, expected) << c.name;
+        for (const auto& [key, t] : r.report.rows) EXPECT_GE(t.cents, 0) << c.name << ": " << key.second;
+    }
+}
+
+TEST_F(Reader, TimersSharingALogEachGetTheirOwnSessions) {
+    // Three timers at one rate on one log; each file's figures are those of its last line.
+    const std::string lines = At("Start", "09:00:00", "00:00:00", "0.00", "a") +
+                              At("Start", "09:00:00", "00:00:00", "0.00", "b") +
+                              At("Stop", "09:00:10", "00:00:10", "0.17", "a") +
+                              At("Stop", "09:00:20", "00:00:20", "0.34", "b") +
+                              At("Start", "09:01:00", "00:00:10", "0.17", "a") +
+                              At("Start", "09:02:00", "00:00:00", "0.00", "c") +
+                              At("Stop", "09:03:00", "00:02:10", "2.17", "a") +
+                              At("Stop", "09:04:00", "00:02:00", "2.00", "c") +
+                              At("Start", "09:05:00", "00:00:20", "0.34", "b") +
+                              At("Stop", "09:05:40", "00:01:00", "1.00", "b");
+    std::string log = Write("shared.log", lines);
+    SetChanged(log, 2026, 12, 14);
+    std::vector<LogReport> timers(3);
+    const std::int64_t figures[3][2] = {{130, 217}, {60, 100}, {120, 200}};
+    for (int i = 0; i < 3; ++i) {
+        timers[i].path = log;
+        timers[i].timer = TimerInfo{60.0, figures[i][0], figures[i][1]};
+    }
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* messages = open_memstream(&text, &size);
+    ASSERT_TRUE(ReadLog(log, Options{}, std::vector<LogReport*>{&timers[0], &timers[1], &timers[2]}, messages));
+    std::fclose(messages);
+    std::free(text);
+    // The first two sessions are told apart by the chains their figures continue, although
+    // their Starts fit both Stops alike: a's 10 s, then its 2 minutes; b's 20 s and its 40 s.
+    EXPECT_EQ(Totals(timers[0]), "2026-12-14|a|1|120|200\n");
+    EXPECT_EQ(Totals(timers[1]), "2026-12-14|b|1|40|66\n");
+    EXPECT_EQ(Totals(timers[2]), "2026-12-14|c|1|120|200\n");
+    // Those two are ambiguous to the pairing itself: each timer lists them, none counts them.
+    for (const LogReport& t : timers) EXPECT_EQ(t.ambiguous.size(), 1u);
+}
+
 TEST_F(Reader, YearsComeFromTheFileTimeAndTheLinesAfter) {
     struct Case {
         const char* name;
@@ -100,7 +204,7 @@ TEST_F(Reader, AWeekdayThatFitsNoYearSkipsItsLine) {
     std::string log = Write("w.log",
                             "Start\tMon Feb 29 09:00:00\t00:00:00\t$0.00\tx\n"
                             "Start\tWed Feb 29 09:00:00\t00:00:00\t$0.00\tx\n"
-                            "Stop\tThu Mar 01 10:00:00\t01:00:00\t$50.00\tx\n");
+                            "Stop\tWed Feb 29 10:00:00\t01:00:00\t$50.00\tx\n");
     SetChanged(log, 2108, 3, 2);
     ReadResult r = ReadReport(log);
     EXPECT_EQ(Totals(r.report), "2108-02-29|x|1|3600|5000\n");

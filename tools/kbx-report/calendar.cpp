@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace report {
 namespace {
@@ -30,6 +31,11 @@ bool InferYear(unsigned m, unsigned d, unsigned weekday, Date bound, int& result
     return false;
 }
 
+Date AddDays(Date date, int count) {
+    const year_month_day d{sys_days{Ymd(date)} + days{count}};
+    return {static_cast<int>(d.year()), static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day())};
+}
+
 std::string DayText(Date date) { return Format("%04d-%02u-%02u", date.year, date.month, date.day); }
 
 std::string MonthText(Date date) { return Format("%04d-%02u", date.year, date.month); }
@@ -46,6 +52,26 @@ std::string WeekText(Date date) {
 }
 
 bool IsRealDate(Date date) { return Ymd(date).ok(); }
+
+std::int64_t LocalClock::Seconds(Date date, int hour, int minute, int second) {
+    const std::int64_t naive = sys_days{Ymd(date)}.time_since_epoch().count() * std::int64_t{86400} + hour * 3600;
+    auto offsetAt = [&](int h) {
+        std::tm t = {};
+        t.tm_year = date.year - 1900, t.tm_mon = static_cast<int>(date.month) - 1;
+        t.tm_mday = static_cast<int>(date.day), t.tm_hour = h, t.tm_isdst = -1;
+        const std::time_t at = std::mktime(&t);
+        return at == static_cast<std::time_t>(-1) ? 0 : naive - (hour - h) * 3600 - at;
+    };
+    if (date != date_) {
+        // Most days have one offset from midnight to the last hour; a day the clocks
+        // change is looked up an hour at a time.
+        date_ = date, hour_ = hour, offset_ = offsetAt(hour);
+        wholeDay_ = offsetAt(0) == offset_ && offsetAt(23) == offset_;
+    } else if (hour != hour_ && !wholeDay_) {
+        hour_ = hour, offset_ = offsetAt(hour);
+    }
+    return naive - offset_ + minute * 60 + second;
+}
 
 bool ParseDayText(std::string_view text, Date& date) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

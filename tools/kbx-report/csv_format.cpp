@@ -16,15 +16,22 @@ std::string Field(const std::string& text) {
     return quoted + "\"";
 }
 
+// A text a spreadsheet would take for a formula is kept a text by a leading quote.
+std::string TextField(const std::string& text) {
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    return Field(formula ? "'" + text : text);
+}
+
 }  // namespace
 
 std::string CsvReport(const std::vector<LogReport>& logs) {
-    std::string out = "log,period,task,sessions,seconds,hours,amount\r\n";
+    std::string out = "log,period,task,sessions,seconds,hours,amount,timer,billed_seconds,add_ins\r\n";
     for (const LogReport& log : logs) {
-        const std::string path = Field(ToUtf8(log.path));
+        const std::string path = TextField(ToUtf8(log.path)), heading = TextField(ToUtf8(log.heading));
         for (const auto& [key, t] : log.rows)
-            out += path + "," + Field(key.first) + "," + Field(key.second) + "," + std::to_string(t.sessions) + "," +
-                   std::to_string(t.seconds) + "," + Hours(t.seconds) + "," + Money(t.cents) + "\r\n";
+            out += path + "," + Field(key.first) + "," + TextField(key.second) + "," + std::to_string(t.sessions) +
+                   "," + std::to_string(t.seconds) + "," + Hours(t.billed) + "," + Money(t.cents) + "," + heading +
+                   "," + std::to_string(t.billed) + "," + (log.timer ? Money(t.addIns) : "") + "\r\n";
     }
     return out;
 }

@@ -1,18 +1,12 @@
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "chart.h"
 #include "figures.h"
 #include "formats.h"
 #include "task_text.h"
 
 namespace report {
-namespace {
-
-// Distinct colours; the parts of a bar are edged in white, so they stay apart in a grey print.
-constexpr const char* kColours[] = {"#1f5fa8", "#e08a1e", "#2f9e5b", "#c23b3b", "#7b5ab6",
-                                    "#8c5a3c", "#d65fa6", "#6b6b6b", "#a6a61f", "#1fa6b8"};
 
 std::string Escape(const std::string& utf8) {
     std::string out;
@@ -28,112 +22,76 @@ std::string Escape(const std::string& utf8) {
     return out;
 }
 
+namespace {
+
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
 
-// A step of 1, 2 or 5 times a power of ten that gives four to eight grid lines.
-double GridStep(double top) {
-    double step = std::pow(10.0, std::floor(std::log10(top / 5)));
-    for (double f : {1.0, 2.0, 5.0, 10.0})
-        if (top / (step * f) <= 8) return step * f;
-    return step * 10;
-}
-
-std::string Chart(const LogReport& log, Grouping by, const std::map<std::string, std::size_t>& colourOf) {
-    // Bars in period order, each stacked from its tasks in task order.
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> bars;
-    for (const auto& [key, t] : log.rows) {
-        const std::string& label = by == Grouping::Task ? key.second : key.first;
-        if (bars.empty() || bars.back().first != label) bars.push_back({label, {}});
-        bars.back().second.push_back({key.second, std::max<double>(0, static_cast<double>(t.seconds) / 3600)});
-    }
-    if (bars.empty()) return "<p class=\"none\">No sessions.</p>\n";
-    double top = 0;
-    for (const auto& bar : bars) {
-        double sum = 0;
-        for (const auto& part : bar.second) sum += part.second;
-        top = std::max(top, sum);
-    }
-    if (top <= 0) top = 1;
-    const double step = GridStep(top);
-    top = std::ceil(top / step) * step;
-
-    const double left = 56, right = 16, plotTop = 16, plotHeight = 240;
-    const double slot = std::clamp(720.0 / static_cast<double>(bars.size()), 6.0, 80.0);
-    const bool slanted = slot < 80;  // a label as wide as a date no longer fits under its bar
-    const double width = left + slot * static_cast<double>(bars.size()) + right;
-    const double bottom = plotTop + plotHeight, height = bottom + (slanted ? 84 : 40);
-    auto y = [&](double hours) { return bottom - hours / top * plotHeight; };
-
-    std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
-                      Number(width) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " +
-                      Number(height) + "\">\n<title>Hours per " +
-                      (by == Grouping::Task ? std::string("task") : Escape(PeriodHeading(by))) + "</title>\n";
-    for (double h = 0; h <= top + step / 2; h += step) {
-        svg += "<line class=\"grid\" x1=\"" + Number(left) + "\" x2=\"" + Number(width - right) + "\" y1=\"" +
-               Number(y(h)) + "\" y2=\"" + Number(y(h)) + "\"/>";
-        svg += "<text class=\"axis\" x=\"" + Number(left - 6) + "\" y=\"" + Number(y(h) + 4) +
-               "\" text-anchor=\"end\">" + (step < 1 ? Number(h) : std::to_string(std::lround(h))) + "</text>\n";
-    }
-    svg += "<text class=\"axis\" x=\"12\" y=\"" + Number(plotTop + plotHeight / 2) +
-           "\" text-anchor=\"middle\" transform=\"rotate(-90 12 " + Number(plotTop + plotHeight / 2) +
-           ")\">hours</text>\n";
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double x = left + slot * static_cast<double>(i) + slot * 0.15, w = slot * 0.7;
-        double base = 0;
-        for (const auto& [task, hours] : bars[i].second) {
-            if (hours <= 0) continue;
-            svg += "<rect class=\"bar\" x=\"" + Number(x) + "\" y=\"" + Number(y(base + hours)) + "\" width=\"" +
-                   Number(w) + "\" height=\"" + Number(y(base) - y(base + hours)) + "\" fill=\"" +
-                   kColours[colourOf.at(task) % std::size(kColours)] + "\"><title>" + Escape(bars[i].first) +
-                   (by == Grouping::Task ? "" : ", " + Escape(task.empty() ? "(no task)" : task)) + ": " +
-                   Clock(std::llround(hours * 3600)) + "</title></rect>";
-            base += hours;
-        }
-        const double cx = x + w / 2, ly = bottom + 16;
-        svg += slanted ? "<text class=\"label\" x=\"" + Number(cx) + "\" y=\"" + Number(ly) +
-                             "\" text-anchor=\"end\" transform=\"rotate(-45 " + Number(cx) + " " + Number(ly) + ")\">"
-                       : "<text class=\"label\" x=\"" + Number(cx) + "\" y=\"" + Number(ly) +
-                             "\" text-anchor=\"middle\">";
-        svg += Escape(bars[i].first.empty() ? "(no task)" : bars[i].first) + "</text>\n";
-    }
-    svg += "<line class=\"axisline\" x1=\"" + Number(left) + "\" x2=\"" + Number(width - right) + "\" y1=\"" +
-           Number(bottom) + "\" y2=\"" + Number(bottom) + "\"/>\n</svg>\n";
-
-    std::string legend = "<ul class=\"legend\">";
-    std::vector<std::string> tasks;
-    for (const auto& [key, t] : log.rows)
-        if (std::find(tasks.begin(), tasks.end(), key.second) == tasks.end()) tasks.push_back(key.second);
-    std::sort(tasks.begin(), tasks.end());
-    for (const std::string& task : tasks)
-        legend += "<li><span class=\"swatch\" style=\"background:" +
-                  std::string(kColours[colourOf.at(task) % std::size(kColours)]) + "\"></span>" +
-                  Escape(task.empty() ? "(no task)" : task) + "</li>";
-    return svg + legend + "</ul>\n";
-}
-
-std::string Table(const LogReport& log, Grouping by) {
-    const bool periods = by != Grouping::Task;
+std::string Table(const LogReport& log, const View& view, bool rated) {
+    const bool periods = view.by != Grouping::Task;
+    const NumberForm& form = view.numbers;
     std::string out = "<table>\n<thead><tr>";
-    if (periods) out += std::string("<th>") + PeriodHeading(by) + "</th>";
-    out += "<th>Task</th><th class=\"n\">Sessions</th><th class=\"n\">Hours</th><th class=\"n\">Amount</th></tr></thead>\n<tbody>\n";
+    if (periods) out += std::string("<th>") + PeriodHeading(view.by) + "</th>";
+    out += "<th>Task</th><th class=\"n\">Sessions</th><th class=\"n\">Time</th>";
+    if (view.rounded) out += "<th class=\"n\">Billed</th>";
+    out += "<th class=\"n\">Hours</th>";
+    if (rated) out += "<th class=\"n\">Add-ins</th>";
+    out += "<th class=\"n\">Amount</th></tr></thead>\n<tbody>\n";
+    auto figures = [&](const Totals& t, const char* cell) {
+        std::string open = std::string("<") + cell + " class=\"n\">", close = std::string("</") + cell + ">";
+        std::string f = open + std::to_string(t.sessions) + close + open + Clock(t.seconds) + close;
+        if (view.rounded) f += open + Clock(t.billed) + close;
+        f += open + Hours(t.billed, form) + close;
+        if (rated) f += open + (log.timer ? Escape(Money(t.addIns, form)) : "") + close;
+        return f + open + Escape(Money(t.cents, form)) + close;
+    };
     for (const auto& [key, t] : log.rows) {
         out += "<tr>";
         if (periods) out += "<td>" + Escape(key.first) + "</td>";
-        out += "<td>" + Escape(key.second) + "</td><td class=\"n\">" + std::to_string(t.sessions) +
-               "</td><td class=\"n\">" + Clock(t.seconds) + "</td><td class=\"n\">" + Money(t.cents) + "</td></tr>\n";
+        out += "<td>" + Escape(key.second) + "</td>" + figures(t, "td") + "</tr>\n";
     }
-    out += "</tbody>\n<tfoot><tr><th" + std::string(periods ? " colspan=\"2\"" : "") +
-           ">Total</th><th class=\"n\">" + std::to_string(log.total.sessions) + "</th><th class=\"n\">" +
-           Clock(log.total.seconds) + "</th><th class=\"n\">" + Money(log.total.cents) + "</th></tr></tfoot>\n</table>\n";
+    out += "</tbody>\n<tfoot><tr><th" + std::string(periods ? " colspan=\"2\"" : "") + ">Total</th>" +
+           figures(log.total, "th") + "</tr></tfoot>\n</table>\n";
     for (const Mark& m : log.open)
         out += "<p class=\"mark\">Open, not counted: " + MarkTime(m) + (m.task.empty() ? "" : " " + Escape(m.task)) +
                "</p>\n";
     for (const Mark& m : log.resets) out += "<p class=\"mark\">Counters reset: " + MarkTime(m) + "</p>\n";
+    for (const Ambiguity& a : log.ambiguous)
+        out += "<p class=\"mark\">Ambiguous, not counted: " + MarkTime(a.first) + ", lines " +
+               std::to_string(a.starts.front()) + " to " + std::to_string(a.ends.back()) + "</p>\n";
     return out;
+}
+
+}  // namespace
+
+std::string Svg(const Chart& chart) {
+    if (chart.bars.empty()) return "<p class=\"none\">No sessions.</p>\n";
+    std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
+                      Number(chart.width) + "\" height=\"" + Number(chart.height) + "\" viewBox=\"0 0 " +
+                      Number(chart.width) + " " + Number(chart.height) + "\">\n<title>" + chart.title + "</title>\n";
+    for (const ChartLine& l : chart.lines)
+        svg += std::string("<line class=\"") + (l.axis ? "axisline" : "grid") + "\" x1=\"" + Number(l.x1) +
+               "\" x2=\"" + Number(l.x2) + "\" y1=\"" + Number(l.y1) + "\" y2=\"" + Number(l.y2) + "\"/>\n";
+    for (const ChartBar& b : chart.bars)
+        svg += "<rect class=\"bar\" x=\"" + Number(b.x) + "\" y=\"" + Number(b.y) + "\" width=\"" + Number(b.width) +
+               "\" height=\"" + Number(b.height) + "\" fill=\"" + b.colour + "\"><title>" + Escape(b.title) +
+               "</title></rect>";
+    for (const ChartText& t : chart.texts) {
+        const char* anchor = t.anchor == ChartText::Start ? "start" : t.anchor == ChartText::Middle ? "middle" : "end";
+        svg += std::string("<text class=\"") + (t.vertical || t.anchor == ChartText::End ? "axis" : "label") +
+               "\" x=\"" + Number(t.x) + "\" y=\"" + Number(t.y) + "\" text-anchor=\"" + anchor + "\"" +
+               (t.vertical ? " transform=\"rotate(-90 " + Number(t.x) + " " + Number(t.y) + ")\"" : "") + ">" +
+               Escape(t.text) + "</text>\n";
+    }
+    svg += "</svg>\n<ul class=\"legend\">";
+    if (!chart.grouped.empty()) svg += "<li>" + chart.grouped + "</li>";
+    for (const auto& [colour, task] : chart.legend)
+        svg += "<li><span class=\"swatch\" style=\"background:" + std::string(colour) + "\"></span>" + Escape(task) +
+               "</li>";
+    return svg + "</ul>\n";
 }
 
 const char kStyle[] =
@@ -148,15 +106,9 @@ const char kStyle[] =
     ".mark{margin:.2em 0;font-size:.9em}"
     "@media print{body{margin:0}section{break-inside:avoid}*{-webkit-print-color-adjust:exact;print-color-adjust:exact}}";
 
-}  // namespace
-
-std::string HtmlReport(const std::vector<LogReport>& logs, Grouping by) {
-    // A task has one colour in every chart of the page.
-    std::map<std::string, std::size_t> colourOf;
-    for (const LogReport& log : logs)
-        for (const auto& [key, t] : log.rows) colourOf.emplace(key.second, 0);
-    std::size_t next = 0;
-    for (auto& [task, colour] : colourOf) colour = next++;
+std::string HtmlReport(const std::vector<LogReport>& logs, const View& view, const ChartMarkup& markup) {
+    const bool rated = Rated(logs);
+    const std::map<std::string, std::size_t> colourOf = TaskColours(logs);
 
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -164,13 +116,16 @@ std::string HtmlReport(const std::vector<LogReport>& logs, Grouping by) {
         "<title>Billable hours</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Billable hours</h1>\n";
     Totals grand;
     for (const LogReport& log : logs) {
-        out += "<section>\n<h2>" + Escape(ToUtf8(log.path)) + "</h2>\n" + Chart(log, by, colourOf) + Table(log, by) +
-               "</section>\n";
+        out += "<section>\n<h2>" + Escape(ToUtf8(log.heading.empty() ? log.path : log.heading)) + "</h2>\n";
+        if (log.timer)
+            out += "<p class=\"mark\">Rate " + Escape(Money(TimeCents(3600, log.timer->rate), view.numbers)) +
+                   " an hour, log " + Escape(ToUtf8(log.path)) + "</p>\n";
+        out += markup(LayOutChart(log, view.by, colourOf)) + Table(log, view, rated) + "</section>\n";
         grand.Add(log.total);
     }
     if (logs.size() > 1)
-        out += "<p><strong>Grand total: " + std::to_string(grand.sessions) + " sessions, " + Clock(grand.seconds) +
-               ", " + Money(grand.cents) + "</strong></p>\n";
+        out += "<p><strong>Grand total: " + std::to_string(grand.sessions) + " sessions, " + Clock(grand.billed) +
+               ", " + Escape(Money(grand.cents, view.numbers)) + "</strong></p>\n";
     return out + "</body>\n</html>\n";
 }
 

@@ -18,10 +18,61 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Writes all of TEXT to FD; false with errno set where it could not.
+bool WriteAll(int fd, std::string_view text) {
+    errno = 0;
+    while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (errno == 0) errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A sink into FD, a buffer at a time, that stops at the first fault and keeps its errno.
+struct FdSink {
+    int fd;
+    int fault = 0;
+    std::string buffer;
+    void Flush() {
+        if (!fault && !WriteAll(fd, buffer)) fault = errno;
+        buffer.clear();
+    }
+    Sink sink() {
+        return [this](std::string_view text) {
+            buffer += text;
+            if (buffer.size() >= 64 * 1024) Flush();
+        };
+    }
+};
+
+// Has PRODUCE write to FD; 0, or the errno of the first fault.
+int Produce(int fd, const std::function<void(const Sink&)>& produce) {
+    FdSink out{fd, 0, {}};
+    produce(out.sink());
+    out.Flush();
+    return out.fault;
+}
+
 }  // namespace
+
+bool WriteStandardOutput(const std::function<void(const Sink&)>& produce, std::string& error) {
+    const int fault = Produce(STDOUT_FILENO, produce);
+    if (fault) error = std::strerror(fault);
+    return !fault;
+}
 
 bool WriteOutput(const std::string& path, const std::string& text, const std::vector<std::string>& logs,
                  std::string& error) {
+    return WriteOutput(path, [&](const Sink& sink) { sink(text); }, logs, error);
+}
+
+bool WriteOutput(const std::string& path, const std::function<void(const Sink&)>& produce,
+                 const std::vector<std::string>& logs, std::string& error) {
     struct stat target = {};
     bool exists = stat(path.c_str(), &target) == 0;
     if (exists) {
@@ -35,10 +86,14 @@ bool WriteOutput(const std::string& path, const std::string& text, const std::ve
         if (!S_ISREG(target.st_mode)) {
             // A device or a pipe is written as it is: there is nothing to replace.
             int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            if (!ok) error = std::strerror(errno);
-            if (fd >= 0) close(fd);
-            return ok;
+            if (fd < 0) {
+                error = std::strerror(errno);
+                return false;
+            }
+            const int fault = Produce(fd, produce);
+            close(fd);
+            if (fault) error = std::strerror(fault);
+            return !fault;
         }
     }
     std::string temp = Folder(path) + "/.kbx-report-XXXXXX";
@@ -51,17 +106,9 @@ bool WriteOutput(const std::string& path, const std::string& text, const std::ve
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, exists ? (target.st_mode & 07777) : (0666 & ~mask));
-    const char* at = text.data();
-    std::size_t left = text.size();
-    errno = 0;
-    while (left > 0) {
-        ssize_t n = write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        at += n, left -= static_cast<std::size_t>(n);
-    }
-    bool ok = left == 0 && fsync(fd) == 0;
-    if (!ok) error = std::strerror(errno ? errno : EIO);
+    const int fault = Produce(fd, produce);
+    bool ok = !fault && fsync(fd) == 0;
+    if (!ok) error = std::strerror(fault ? fault : errno);
     if (close(fd) != 0 && ok) ok = false, error = std::strerror(errno);
     if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, error = std::strerror(errno);
     if (!ok) unlink(temp.c_str());

@@ -49,8 +49,21 @@ Date LocalDate(time_t t) {
 
 }  // namespace
 
+std::string LogName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() ? path : name;
+}
+
 bool ReadLog(const std::string& path, const Options& options, LogReport& report, std::FILE* messages) {
     report.path = path;
+    if (report.heading.empty()) report.heading = LogName(path);
+    return ReadLog(path, options, std::vector<LogReport*>{&report}, messages);
+}
+
+bool ReadLog(const std::string& path, const Options& options, const std::vector<LogReport*>& reports,
+             std::FILE* messages) {
     File file(path);
     struct stat st = {};
     if (file.fd() < 0 || fstat(file.fd(), &st) != 0) {
@@ -82,11 +95,12 @@ bool ReadLog(const std::string& path, const Options& options, LogReport& report,
         return false;
     }
 
-    Collector collector(options, report);
+    Collector collector(options, reports);
     SessionPairer pairer(collector);
     LineReader backward(file.fd(), size, true);
     long number = count + 1;
     std::optional<Date> bound;  // the date of the line after this one
+    LocalClock clock;
     std::vector<std::pair<long, std::string>> undated;
     while (backward.Next(text, tooLong)) {
         --number;
@@ -110,7 +124,7 @@ bool ReadLog(const std::string& path, const Options& options, LogReport& report,
             continue;
         }
         bound = Date{year, line.month, line.day};
-        pairer.Feed({line, *bound, number});
+        pairer.Feed({line, *bound, number, clock.Seconds(*bound, line.hour, line.minute, line.second)});
     }
     if (backward.Failed()) {
         Fail(messages, path, "could not be read to its end");
