@@ -129,9 +129,10 @@ std::string Table(const LogReport& log, Grouping by) {
     out += "</tbody>\n<tfoot><tr><th" + std::string(periods ? " colspan=\"2\"" : "") +
            ">Total</th><th class=\"n\">" + std::to_string(log.total.sessions) + "</th><th class=\"n\">" +
            Clock(log.total.seconds) + "</th><th class=\"n\">" + Money(log.total.cents) + "</th></tr></tfoot>\n</table>\n";
-    for (const Mark& m : log.open)
-        out += "<p class=\"mark\">Open, not counted: " + MarkTime(m) + (m.task.empty() ? "" : " " + Escape(m.task)) +
-               "</p>\n";
+    for (const Mark& m : log.open) {
+        const std::string task = Escape(m.task);
+        out += "<p class=\"mark\">Open, not counted: " + MarkTime(m) + (task.empty() ? "" : " " + task) + "</p>\n";
+    }
     for (const Mark& m : log.resets) out += "<p class=\"mark\">Counters reset: " + MarkTime(m) + "</p>\n";
     return out;
 }
