@@ -9,8 +9,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The toolkit's private functions among imports (lines of `nm -D -C --undefined-only`): those
 # of its private API version, and its free qt_ functions (the made-up event entry points
-# among them) but for the public ones of qassert.h and qglobal.h that Q_ASSERT, Q_ASSERT_X
-# and Q_CHECK_PTR call in a build without QT_NO_DEBUG.
+# among them) but for the public ones that Q_ASSERT, Q_ASSERT_X and Q_CHECK_PTR call in a
+# build without QT_NO_DEBUG, as a Debug build is.
 private_imports() {
     sed -n 's/^ *U //p' | grep -E '@Qt_[0-9]+_PRIVATE_API$|^qt_' |
         grep -vE '^(qt_version_tag|qt_assert|qt_assert_x|qt_check_pointer)[(@]' || true
