@@ -6,7 +6,7 @@ piece_fuzz_targets=(record_figures numeric_filter bus_names)
 fuzz_targets=("${program_fuzz_targets[@]}" "${piece_fuzz_targets[@]}")
 
 build_fuzzers() {
-    CXX=clang++ configure_and_build fuzz -DKBX_FUZZ=ON -DKBX_TESTS=OFF
+    CXX=clang++ configure_and_build fuzz -DKBX_WERROR=ON -DKBX_FUZZ=ON -DKBX_TESTS=OFF
 }
 
 # run_fuzzer NAME SECONDS CORPUS [LIBFUZZER OPTIONS...]: new inputs go to CORPUS, a

@@ -240,7 +240,7 @@ TEST_F(TimerFiles, SaveOverASwappedFileIsRefused) {
         Start(job);
         unlink(job.c_str());
         if (c.link)
-            symlink(bashrc.c_str(), job.c_str());
+            EXPECT_EQ(0, symlink(bashrc.c_str(), job.c_str()));
         else
             WriteBytes(job, secret);
         automation::ClearMessageBoxes();

@@ -7,12 +7,32 @@ set -euo pipefail
 kobaltix=$1 dde=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The toolkit's private functions among imports (lines of `nm -D -C --undefined-only`): those
+# of its private API version, and its free qt_ functions (the made-up event entry points
+# among them) but for the public ones that Q_ASSERT, Q_ASSERT_X and Q_CHECK_PTR call in a
+# build without QT_NO_DEBUG, as a Debug build is.
+private_imports() {
+    sed -n 's/^ *U //p' | grep -E '@Qt_[0-9]+_PRIVATE_API$|^qt_' |
+        grep -vE '^(qt_version_tag|qt_assert|qt_assert_x|qt_check_pointer)[(@]' || true
+}
+# The filter itself, on imports that every build type may hold.
+for line in 'qt_assert(char const*, char const*, int)@Qt_6' 'qt_assert_x(char const*, char const*, char const*, int)@Qt_6' \
+            'qt_check_pointer(char const*, int)@Qt_6' 'qt_version_tag@Qt_6.4' \
+            'QObject::qt_metacall(QMetaObject::Call, int, void**)@Qt_6'; do
+    [ -z "$(private_imports <<<"                 U $line")" ] || fail "a public import taken for private: $line"
+done
+for line in 'qt_handleMouseEvent(QWindow*, QPointF const&, QPointF const&, QFlags<Qt::MouseButton>, QFlags<Qt::MouseButton>, QEvent::Type, QFlags<Qt::KeyboardModifier>, int)@Qt_6' \
+            'qt_handleKeyEvent(QWindow*, QEvent::Type, int, QFlags<Qt::KeyboardModifier>, QString const&, bool, unsigned short)@Qt_6' \
+            'QWidgetPrivate::get(QWidget*)@Qt_6_PRIVATE_API'; do
+    [ -n "$(private_imports <<<"                 U $line")" ] || fail "a private import not seen: $line"
+done
+
 for program in "$@"; do
     symbols=$(nm -C "$program")
     [ -n "$symbols" ] || fail "$program: no symbols to check"
     hooks=$(grep -E 'automation::|win16::testing::' <<<"$symbols" || true)
     [ -z "$hooks" ] || fail "$program holds test hooks:"$'\n'"$hooks"
-    private=$(nm -D -C --undefined-only "$program" | awk '{print $2}' | grep -E '^qt_' | grep -v '^qt_version_tag' || true)
+    private=$(nm -D -C --undefined-only "$program" | private_imports)
     [ -z "$private" ] || fail "$program calls private toolkit functions:"$'\n'"$private"
 done
 

@@ -55,9 +55,10 @@ std::string Table(const LogReport& log, const View& view, bool rated) {
     }
     out += "</tbody>\n<tfoot><tr><th" + std::string(periods ? " colspan=\"2\"" : "") + ">Total</th>" +
            figures(log.total, "th") + "</tr></tfoot>\n</table>\n";
-    for (const Mark& m : log.open)
-        out += "<p class=\"mark\">Open, not counted: " + MarkTime(m) + (m.task.empty() ? "" : " " + Escape(m.task)) +
-               "</p>\n";
+    for (const Mark& m : log.open) {
+        const std::string task = Escape(m.task);
+        out += "<p class=\"mark\">Open, not counted: " + MarkTime(m) + (task.empty() ? "" : " " + task) + "</p>\n";
+    }
     for (const Mark& m : log.resets) out += "<p class=\"mark\">Counters reset: " + MarkTime(m) + "</p>\n";
     for (const Ambiguity& a : log.ambiguous)
         out += "<p class=\"mark\">Ambiguous, not counted: " + MarkTime(a.first) + ", lines " +

@@ -85,7 +85,8 @@ bool StillBound(const Win16BoundFile& file, int fd) {
 
 // The temporary files of a write: hidden, beside the file, marked as ours.
 std::string TemporaryPrefix(const Win16BoundFile& file) {
-    return "." + file.name.substr(0, win16::FitText(file.name, 200)) + ".kbx-";
+    const std::string head = file.name.substr(0, win16::FitText(file.name, 200));
+    return "." + head + ".kbx-";
 }
 constexpr size_t kRandomLength = 6;
 

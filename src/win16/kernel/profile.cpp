@@ -134,7 +134,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     const std::optional<long> at = FindKey(*lines, section, key);
     if (!at) {
         if (!lines->empty() && !Trim(lines->back()).empty()) lines->emplace_back();
-        lines->push_back("[" + std::string(section) + "]");
+        const std::string name = section;
+        lines->push_back("[" + name + "]");
         lines->push_back(entry);
     } else if (*at >= 0) {
         (*lines)[static_cast<std::size_t>(*at)] = entry;

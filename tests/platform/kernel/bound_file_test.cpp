@@ -146,22 +146,22 @@ TEST_F(BoundFileTest, WriteKeepsOwnerGroupModeAndLinks) {
          [](const TempFolder& f) { chmod((f / "job.kbx").c_str(), 0640); }, false, false, 0, 0640, 1},
         {"set-group-id file of another group",
          [](const TempFolder& f) {
-             chown((f / "job.kbx").c_str(), 0, 65534);
+             EXPECT_EQ(0, chown((f / "job.kbx").c_str(), 0, 65534));
              chmod((f / "job.kbx").c_str(), 02660);
          },
          false, false, 0, 02660, 1},
         {"second hard link",
-         [](const TempFolder& f) { link((f / "job.kbx").c_str(), (f / "other-name.kbx").c_str()); }, false, true, 0,
+         [](const TempFolder& f) { EXPECT_EQ(0, link((f / "job.kbx").c_str(), (f / "other-name.kbx").c_str())); }, false, true, 0,
          0644, 2},
         {"root saving a user's file",
          [&](const TempFolder& f) {
-             chown((f / "job.kbx").c_str(), nobody->pw_uid, nobody->pw_gid);
+             EXPECT_EQ(0, chown((f / "job.kbx").c_str(), nobody->pw_uid, nobody->pw_gid));
              chmod((f / "job.kbx").c_str(), 0600);
          },
          false, true, nobody->pw_uid, 0600, 1},
         {"user's file in a folder the user cannot write",
          [&](const TempFolder& f) {
-             chown((f / "job.kbx").c_str(), nobody->pw_uid, nobody->pw_gid);
+             EXPECT_EQ(0, chown((f / "job.kbx").c_str(), nobody->pw_uid, nobody->pw_gid));
              chmod(f.path().c_str(), 0755);
          },
          true, true, nobody->pw_uid, 0644, 1},
@@ -406,22 +406,22 @@ TEST_F(BoundFileTest, NameThatIsNoLongerTheFileIsNotWrittenThrough) {
         {"replaced by a link to another file", true,
          [](const TempFolder& f) {
              unlink((f / "job.kbx").c_str());
-             symlink((f / "bashrc").c_str(), (f / "job.kbx").c_str());
+             EXPECT_EQ(0, symlink((f / "bashrc").c_str(), (f / "job.kbx").c_str()));
          },
          FALSE, "The file has been replaced by a symbolic link"},
         {"replaced by another file", true,
          [](const TempFolder& f) {
              unlink((f / "job.kbx").c_str());
-             link((f / "bashrc").c_str(), (f / "job.kbx").c_str());
+             EXPECT_EQ(0, link((f / "bashrc").c_str(), (f / "job.kbx").c_str()));
          },
          FALSE,
          "The file has been replaced by another one since it was opened"},
         {"removed", true, [](const TempFolder& f) { unlink((f / "job.kbx").c_str()); }, TRUE, ""},
         {"absent, then a link took the name", false,
-         [](const TempFolder& f) { symlink((f / "bashrc").c_str(), (f / "job.kbx").c_str()); }, FALSE,
+         [](const TempFolder& f) { EXPECT_EQ(0, symlink((f / "bashrc").c_str(), (f / "job.kbx").c_str())); }, FALSE,
          "Another file has taken its name since it was opened"},
         {"absent, then another file took the name", false,
-         [](const TempFolder& f) { link((f / "bashrc").c_str(), (f / "job.kbx").c_str()); }, FALSE,
+         [](const TempFolder& f) { EXPECT_EQ(0, link((f / "bashrc").c_str(), (f / "job.kbx").c_str())); }, FALSE,
          "Another file has taken its name since it was opened"},
         {"absent, still absent", false, [](const TempFolder&) {}, TRUE, ""},
     };
@@ -479,7 +479,7 @@ TEST_F(BoundFileTest, NextWriteRemovesATemporaryFileLeftByAKilledOne) {
     const char* kept[] = {".job.kbx.kbx-Ab3dE9x", ".job.kbx.kbx-big000", ".job.kbx.kbx-link00", ".job.kbx.orig00"};
     folder.Write(kept[0], "x");
     folder.Write(kept[1], std::string(1000, 'B'));  // longer than any write of ours
-    symlink((folder / "job.kbx").c_str(), (folder / kept[2]).c_str());
+    EXPECT_EQ(0, symlink((folder / "job.kbx").c_str(), (folder / kept[2]).c_str()));
     folder.Write(kept[3], "x");
     Bind("job.kbx");
     EXPECT_TRUE(WriteRecord());
@@ -490,7 +490,7 @@ TEST_F(BoundFileTest, NextWriteRemovesATemporaryFileLeftByAKilledOne) {
 // A write in place that does not fit is reported.
 TEST_F(BoundFileTest, FailedWriteInPlaceIsReported) {
     folder.Write("job.kbx", old);
-    link((folder / "job.kbx").c_str(), (folder / "other.kbx").c_str());
+    EXPECT_EQ(0, link((folder / "job.kbx").c_str(), (folder / "other.kbx").c_str()));
     Bind("job.kbx");
     {
         FileSizeLimit full(100);
