@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 
+#include "log/log.h"
 #include "core/charges.h"
 #include "dialogs/clipboard.h"
 #include "support/app_fixture.h"
@@ -51,6 +52,7 @@ protected:
         Timer.HourlyRate = 36.0;
         Timer.LoggingOn = 1;
         std::strcpy(Timer.LogFileName, log.c_str());
+        TrustLogPath(Timer.LogFileName);
         Command(IDC_START);
     }
 

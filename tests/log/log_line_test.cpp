@@ -39,6 +39,7 @@ protected:
         std::filesystem::create_directories(dir);
         path = (dir / "timer.log").string();
         lstrcpy(Timer.LogFileName, path.c_str());
+        TrustLogPath(Timer.LogFileName);
         Timer.LoggingOn = 1;
     }
     void TearDown() override {
@@ -182,14 +183,16 @@ TEST_F(LogLineTest, TheFirstEventCreatesTheFileAndLaterOnesAppend) {
 
 TEST_F(LogLineTest, AnExistingFileIsNeverTruncated) {
     automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
-    std::ofstream(path, std::ios::binary) << "earlier\r\n";
+    const std::string earlier = "Stop\tMon Feb 28 17:00:00\t08:00:00\t$360.00\tDesign\r\n";
+    std::ofstream(path, std::ios::binary) << earlier;
     LogEvent("Reset");
-    EXPECT_EQ(Contents(), "earlier\r\nReset\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t\r\n");
+    EXPECT_EQ(Contents(), earlier + "Reset\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t\r\n");
 }
 
 TEST_F(LogLineTest, NothingIsWrittenWhileLoggingIsOff) {
     Timer.LoggingOn = 0;
     EXPECT_EQ(LogEvent("Start"), 0);
+    EXPECT_EQ(LogEventAt("Stop", GetCalendarTime() - 600), 0);  // the idle answers' back-dated stop
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(automation::MessageBoxes().empty());
 }
@@ -199,6 +202,7 @@ TEST_F(LogLineTest, ALogThatCannotBeOpenedIsReportedWithItsPath) {
     for (const std::string& p : paths) {
         automation::ClearMessageBoxes();
         lstrcpy(Timer.LogFileName, p.c_str());
+        TrustLogPath(Timer.LogFileName);
         EXPECT_EQ(LogEvent("Start"), -1) << p;
         ASSERT_EQ(automation::MessageBoxes().size(), 1u) << p;
         const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr const char* kQuestionStart = "This timer appends its activity log to\n";
+constexpr const char* kLogLine = "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n";
 
 class LogTrustTest : public ProgramTest {
 protected:
@@ -200,15 +203,17 @@ TEST_F(LogTrustTest, TheLoggingDialogTrustsWhatTheUserChoseOrTurnedOn) {
 // every reset.
 TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     const std::string log = (dir / "job.log").string();
-    Write(log, "mine\r\n");
+    const std::string other = (dir / "other.log").string();
+    Write(log, kLogLine);
+    Write(other, kLogLine);
     TrustLogPath(log.c_str());
     LoadForeign(log, 1, 1);
 
     std::filesystem::remove(log);
-    std::filesystem::create_symlink(victim, log);
+    std::filesystem::create_symlink(other, log);
     EXPECT_EQ(LogEvent("Start"), -1);
     DeleteLogFile();
-    EXPECT_EQ(Read(victim), "precious\n");
+    EXPECT_EQ(Read(other), kLogLine);
     EXPECT_TRUE(std::filesystem::is_symlink(log));
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].text, log);
@@ -219,28 +224,37 @@ TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     automation::AnswerMessageBoxes({IDYES});
     ConfirmLogPath(MainWindow);
     ASSERT_EQ(Questions().size(), 1u);
-    EXPECT_NE(Questions()[0].text.find(log + "\n(a link to " + victim + ")\n"), std::string::npos);
+    EXPECT_NE(Questions()[0].text.find(log + "\n(a link to " + other + ")\n"), std::string::npos);
     EXPECT_GT(LogEvent("Stop"), 0);
-    EXPECT_TRUE(Read(victim).starts_with("precious\nStop\t"));
+    EXPECT_TRUE(Read(other).starts_with(std::string(kLogLine) + "Stop\t"));
     DeleteLogFile();
-    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::is_symlink(log));
 }
 
+// The device nodes are the test's own, never the machine's: a fault here must not
+// remove the machine's /dev/null.
 TEST_F(LogTrustTest, OnlyARegularFileIsEverALog) {
     const std::string fifo = (dir / "fifo.log").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = (dir / "folder.log").string();
     std::filesystem::create_directories(folder);
-    const std::string devices[] = {"/dev/null", "/dev/full"};
     std::vector<std::string> paths = {fifo, folder};
-    for (const std::string& d : devices)
-        if (access(d.c_str(), W_OK) == 0) paths.push_back(d);
+    struct Device {
+        const char* name;
+        unsigned major, minor;
+    };
+    for (const Device& d : {Device{"null.log", 1, 3}, Device{"full.log", 1, 7}}) {
+        const std::string node = (dir / d.name).string();
+        if (mknod(node.c_str(), S_IFCHR | 0600, makedev(d.major, d.minor)) == 0) paths.push_back(node);
+    }
+    if (paths.size() == 2) std::printf("device nodes skipped: mknod needs root\n");
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         automation::ClearMessageBoxes();
         TrustLogPath(path.c_str());
         LoadForeign(path, 1, 1);
+        LogDeletionConfirmed = TRUE;
         EXPECT_EQ(LogEvent("Start"), -1);  // a FIFO no one reads does not hang the timer
         ASSERT_EQ(automation::MessageBoxes().size(), 1u);
         EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
@@ -253,6 +267,7 @@ TEST_F(LogTrustTest, OnlyARegularFileIsEverALog) {
 TEST_F(LogTrustTest, AReadersLockDoesNotBlockTheLog) {
     const std::string log = (dir / "shared.log").string();
     Write(log, "");
+    TrustLogPath(log.c_str());
     const int reader = open(log.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
     ASSERT_EQ(flock(reader, LOCK_EX | LOCK_NB), 0);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "log/log.h"
 #include "report_fixture.h"
 #include "support/app_fixture.h"
 
@@ -28,6 +29,7 @@ protected:
         log = Path("activity.log");
         Timer.LoggingOn = 1;
         std::strcpy(Timer.LogFileName, log.c_str());
+        TrustLogPath(Timer.LogFileName);
         Timer.HourlyRate = 60.0;
     }
     void TearDown() override {

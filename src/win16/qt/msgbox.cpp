@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <vector>
 
 #include "qt/text.h"
@@ -30,13 +31,32 @@ QMessageBox::Icon IconOf(driver::BoxSign sign) {
     return QMessageBox::NoIcon;
 }
 
+// A word longer than a line (a path, mostly) may break after any of its characters, so
+// that the box grows in height and shows the whole of it rather than cutting it.
+QString Breakable(const QString& text) {
+    constexpr int kLongWord = 32;
+    QString shown;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int inWord = 0;
+    qsizetype from = 0;
+    for (qsizetype to = graphemes.toNextBoundary(); to != -1; to = graphemes.toNextBoundary()) {
+        const QString piece = text.mid(from, to - from);
+        const bool blank = piece.front().isSpace();
+        if (!blank && inWord >= kLongWord) shown += QChar(0x200B);
+        inWord = blank ? 0 : inWord + 1;
+        shown += piece;
+        from = to;
+    }
+    return shown;
+}
+
 class MessageBoxPeer final : public WidgetPeer {
 public:
     MessageBoxPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
         QWidget* ownerWidget = WidgetOf(request.owner);
         auto box = std::make_unique<QMessageBox>(ownerWidget);
         box_ = box.get();
-        box_->setText(FromAnsi(request.message));
+        box_->setText(Breakable(FromAnsi(request.message)));
         box_->setIcon(IconOf(request.sign));
         box_->setTextFormat(Qt::PlainText);
         // The buttons keep the order the API side gave them; their roles say nothing to

@@ -38,6 +38,7 @@ public:
     std::optional<LONG> idle;
     std::vector<automation::PaintRecord> paints;
     std::deque<int> boxAnswers;
+    std::deque<std::function<void()>> boxActions;
     std::vector<automation::MessageBoxRecord> boxes;
     bool answeringFiles = false;
     std::deque<std::optional<std::string>> fileAnswers;

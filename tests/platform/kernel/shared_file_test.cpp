@@ -13,7 +13,7 @@
 
 namespace {
 
-BOOL Refuse(LPCSTR) { return FALSE; }
+BOOL Anywhere(LPCSTR) { return TRUE; }
 
 // Processes that all start appending to a missing file at the same moment: each line
 // arrives once and whole, or its writer is told it failed.
@@ -35,7 +35,7 @@ TEST(SharedFileTest, RacingAppendersLoseNoLine) {
                 int failed = 0;
                 for (int i = 0; i < kLines; ++i) {
                     const std::string line = "writer " + std::to_string(w) + " line " + std::to_string(i) + "\r\n";
-                    if (AppendSharedFile(log.c_str(), line.data(), static_cast<UINT>(line.size()), Refuse) !=
+                    if (AppendSharedFile(log.c_str(), line.data(), static_cast<UINT>(line.size()), Anywhere, nullptr) !=
                         static_cast<int>(line.size()))
                         ++failed;
                 }
@@ -68,7 +68,7 @@ TEST(SharedFileTest, ANewFileIsCreatedInPlace) {
     TempFolder folder;
     const std::string log = folder / "a.log";
     const mode_t mask = umask(022);
-    EXPECT_EQ(AppendSharedFile(log.c_str(), "one\n", 4, Refuse), 4);
+    EXPECT_EQ(AppendSharedFile(log.c_str(), "one\n", 4, Anywhere, nullptr), 4);
     umask(mask);
     EXPECT_EQ(folder.Read("a.log"), "one\n");
     struct stat st;
