@@ -294,4 +294,32 @@ TEST_F(LogAttackTest, ResetLogFileRemovesOnlyALog) {
     EXPECT_FALSE(fs::exists(log));
 }
 
+// What the user set up still works: a folder link of the user's own, a log an earlier
+// version wrote, and lines of two timers in one log.
+TEST_F(LogAttackTest, TheUsersOwnLogsGoOnAsBefore) {
+    const fs::path docs = dir / "data/docs";
+    fs::create_directories(docs);
+    fs::create_directory_symlink(docs, home / "Documents");
+    const std::string log = (home / "Documents/acme.log").string();
+    const std::string earlier = "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\tcall\twith tabs\r\n";
+    Write((docs / "acme.log").string(), earlier);
+    LoadForeign(log, 1, 1);
+    automation::AnswerMessageBoxes({IDYES});
+    ConfirmLogPath(MainWindow);
+    ASSERT_EQ(Boxes(kQuestionStart).size(), 1u);
+    EXPECT_NE(Boxes(kQuestionStart)[0].text.find("\n" + (docs / "acme.log").string() + "\n"), std::string::npos);
+    EXPECT_GT(LogEvent("Start"), 0);
+    // A second timer of the user's logging to the same file.
+    lstrcpy(CurrentPath, (home / "second.KBX").c_str());
+    LoadForeign(log, 1, 0);
+    automation::ClearMessageBoxes();
+    ConfirmLogPath(MainWindow);
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+    EXPECT_GT(LogEvent("Stop"), 0);
+    const std::string text = Read((docs / "acme.log").string());
+    EXPECT_TRUE(text.starts_with(earlier + "Start\t")) << text;
+    EXPECT_NE(text.find("\r\nStop\t"), std::string::npos) << text;
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
 }  // namespace

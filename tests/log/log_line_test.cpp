@@ -223,3 +223,42 @@ TEST_F(LogLineTest, ALineThatCannotBeWrittenWholeIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the program takes for a log: a file that ends in a whole line as it writes one.
+TEST(LogTailTest, OnlyAFileEndingInALineOfTheLogIsALog) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool log;
+    };
+    const std::string line = "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n";
+    const Case cases[] = {
+        {"empty", "", true},
+        {"one line", line, true},
+        {"after other text", "notes\n" + line, true},
+        {"an empty task", "Reset\tSun Jan 02 00:00:00\t00:00:00\t$0.00\t\r\n", true},
+        {"an editor's LF", "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\tx\n", true},
+        {"an earlier version's TAB in the task", "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\ta\tb\r\n", true},
+        {"a clock gone back", "Stop\tMon Jan 03 09:15:00\t-1:-2:-5\t$-5.00\t\r\n", true},
+        {"a total that is no number", "Stop\tMon Jan 03 09:15:00\t00:00:01\t$-nan\t\r\n", true},
+        {"a long count", "Stop\tMon Jan 03 09:15:00\t596523:14:07\t$123456789012.34\t\r\n", true},
+        {"a blank before the day", "Stop\tMon Jan  3 09:15:00\t00:00:01\t$1.00\t\r\n", true},
+        {"a shell file", "alias ll='ls -l'\n", false},
+        {"a log line and then a command", line + "touch PWNED\n", false},
+        {"no line end", line.substr(0, line.size() - 2), false},
+        {"no task field", "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\r\n", false},
+        {"another event", "Pause\tTue Mar 01 14:05:09\t01:00:00\t$45.00\t\r\n", false},
+        {"another month", "Stop\tTue Foo 01 14:05:09\t01:00:00\t$45.00\t\r\n", false},
+        {"one decimal", "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.0\t\r\n", false},
+        {"no dollar", "Stop\tTue Mar 01 14:05:09\t01:00:00\t45.00\t\r\n", false},
+        {"a CR inside", "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\ta\rb\r\n", false},
+        {"a short date", "Stop\tTue Mar 01 14:05\t01:00:00\t$45.00\t\r\n", false},
+        {"only a line end", "\r\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsActivityLogTail(c.text.data(), static_cast<UINT>(c.text.size())), c.log) << c.what;
+}
+
+}  // namespace

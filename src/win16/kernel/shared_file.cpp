@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "kernel/descriptor.h"
@@ -90,8 +91,9 @@ win16::Descriptor OpenLooked(int folder, const char* name, const struct stat& lo
 
 // Whether accepted takes the open file by its last bytes, from the start of a line; a
 // last line longer than the tail is taken for no line at all.
-bool Accepted(int fd, const struct stat& st, CONTENTFILTER accepted) {
-    if (!accepted) return true;
+bool TailAccepted(int fd, CONTENTFILTER accepted) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
     char tail[SHARED_FILE_TAIL];
     const off_t from = st.st_size > SHARED_FILE_TAIL ? st.st_size - SHARED_FILE_TAIL : 0;
     ssize_t n;
@@ -101,10 +103,22 @@ bool Accepted(int fd, const struct stat& st, CONTENTFILTER accepted) {
     size_t start = 0;
     if (from > 0) {
         while (start < static_cast<size_t>(n) && tail[start] != '\n') ++start;
-        if (start == static_cast<size_t>(n)) return false;
-        ++start;
+        if (++start >= static_cast<size_t>(n)) return false;  // nothing after the cut line but its end
     }
     return accepted(tail + start, static_cast<UINT>(static_cast<size_t>(n) - start));
+}
+
+// A read may see another writer's line half copied in: a refusal is looked at again
+// after a moment, and holds only when it stays.
+bool Accepted(int fd, CONTENTFILTER accepted) {
+    constexpr int kLooks = 4;
+    if (!accepted) return true;
+    for (int look = 1;; ++look) {
+        if (TailAccepted(fd, accepted)) return true;
+        if (look == kLooks) return false;
+        const timespec moment{0, 2'000'000};
+        nanosleep(&moment, nullptr);
+    }
 }
 
 // One write or none: a line cut short by a full disk is taken back, unless another
@@ -154,10 +168,7 @@ int Append(const SplitPath& path, const void* data, UINT count, PATHFILTER trust
             return HFILE_ERROR;
         }
         const win16::Descriptor file = OpenLooked(folder.get(), name, st, O_RDWR | O_APPEND);
-        if (file) {
-            if (fstat(file.get(), &st) != 0) return HFILE_ERROR;
-            return Accepted(file.get(), st, accepted) ? WriteOnce(file.get(), data, count) : HFILE_REFUSED;
-        }
+        if (file) return Accepted(file.get(), accepted) ? WriteOnce(file.get(), data, count) : HFILE_REFUSED;
         if (errno != ENOENT && errno != ELOOP && errno != EAGAIN) return HFILE_ERROR;
     }
     errno = EAGAIN;
@@ -177,8 +188,8 @@ int Remove(const SplitPath& path, PATHFILTER trusted, CONTENTFILTER accepted, in
     }
     if (!S_ISREG(st.st_mode)) return FALSE;
     const win16::Descriptor file = OpenLooked(folder.get(), name, st, O_RDONLY);
-    if (!file || fstat(file.get(), &st) != 0) return FALSE;
-    if (!Accepted(file.get(), st, accepted)) return HFILE_REFUSED;
+    if (!file) return FALSE;
+    if (!Accepted(file.get(), accepted)) return HFILE_REFUSED;
     // The name is looked at once more: it must still mean the file that was accepted.
     struct stat now;
     if (fstatat(folder.get(), name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st)) return FALSE;
