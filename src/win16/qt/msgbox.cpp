@@ -1,7 +1,11 @@
 #include "qt/msgbox.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
@@ -50,15 +54,35 @@ QString Breakable(const QString& text) {
     return shown;
 }
 
+// Shows its text breakable. Ctrl+C copies what is selected of it, or all of it, as it
+// was given: a path pasted elsewhere must be the path.
+class WrappingMessageBox final : public QMessageBox {
+public:
+    WrappingMessageBox(QWidget* owner, const QString& text) : QMessageBox(owner), text_(text) {
+        setTextFormat(Qt::PlainText);
+        setText(Breakable(text_));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(event);
+        auto* label = findChild<QLabel*>("qt_msgbox_label");
+        QString copied = label && label->hasSelectedText() ? label->selectedText() : text_;
+        QGuiApplication::clipboard()->setText(copied.remove(QChar(0x200B)));
+        event->accept();
+    }
+
+private:
+    QString text_;
+};
+
 class MessageBoxPeer final : public WidgetPeer {
 public:
     MessageBoxPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
         QWidget* ownerWidget = WidgetOf(request.owner);
-        auto box = std::make_unique<QMessageBox>(ownerWidget);
+        auto box = std::make_unique<WrappingMessageBox>(ownerWidget, FromAnsi(request.message));
         box_ = box.get();
-        box_->setText(Breakable(FromAnsi(request.message)));
         box_->setIcon(IconOf(request.sign));
-        box_->setTextFormat(Qt::PlainText);
         // The buttons keep the order the API side gave them; their roles say nothing to
         // the toolkit, so that only the one the request names answers Escape.
         for (const driver::BoxButton& b : request.buttons) {
