@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -213,12 +214,16 @@ TEST_F(LogLineTest, ALogThatCannotBeOpenedIsReportedWithItsPath) {
     }
 }
 
-TEST_F(LogLineTest, ALineThatCannotBeWrittenWholeIsReported) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    lstrcpy(Timer.LogFileName, "/dev/full");
+// A device that takes no line (one like /dev/full, made in the test's own folder) is no
+// log: reported, never written. A line cut short on a full disk is the robustness tests'.
+TEST_F(LogLineTest, ADeviceIsNeverWrittenAndIsReported) {
+    const std::string full = (dir / "full").string();
+    if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod needs root";
+    lstrcpy(Timer.LogFileName, full.c_str());
+    TrustLogPath(Timer.LogFileName);
     EXPECT_EQ(LogEvent("Start"), -1);
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
-    EXPECT_EQ(automation::MessageBoxes()[0].text, "/dev/full");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, full);
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
 }
 

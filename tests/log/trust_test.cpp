@@ -199,6 +199,40 @@ TEST_F(LogTrustTest, TheLoggingDialogTrustsWhatTheUserChoseOrTurnedOn) {
     }
 }
 
+// OK with the reset box checked confirms that this timer deletes its log, from now on;
+// unchecked, or cancelled, it confirms nothing.
+TEST_F(LogTrustTest, TheLoggingDialogConfirmsDeletingForThisTimer) {
+    const std::string log = (dir / "job.log").string();
+    struct Case {
+        const char* what;
+        bool check, ok;
+        bool deleted;
+    };
+    const Case cases[] = {{"checked, Cancel", true, false, false}, {"checked, OK", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(log, kLogLine);
+        lstrcpy(CurrentPath, (dir / "job.KBX").c_str());
+        InitTimerRecord();
+        lstrcpy(Timer.LogFileName, log.c_str());
+        LogDeletionConfirmed = FALSE;
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            if (c.check) ClickItem(dialog, IDD_RESETONRESET);
+            ClickItem(dialog, c.ok ? IDOK : IDCANCEL);
+        });
+        DeleteLogFile();
+        EXPECT_EQ(std::filesystem::exists(log), !c.deleted);
+    }
+    // Loaded again, the same timer file deletes without a question.
+    Write(log, kLogLine);
+    automation::ClearMessageBoxes();
+    LoadForeign(log, 0, 1);
+    ConfirmLogPath(MainWindow);
+    EXPECT_TRUE(Questions().empty());
+    DeleteLogFile();
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
 // A link is followed only to a file that is itself trusted, checked at every line and
 // every reset.
 TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
