@@ -75,4 +75,22 @@ xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 xdotool windowactivate --sync "$main"; doubleclick 0.3 0.95
 id=$(xdotool search --sync --onlyvisible --limit 1 --name '^Edit Task$'); sleep 0.5; shoot task-dialog "$id"
 xdotool windowactivate --sync "$id" key Escape; sleep 0.5
+xdotool windowactivate --sync "$main" key alt+f x; sleep 1
+
+# A timer file from elsewhere whose log lies behind a right-to-left override: the load
+# question shows the escape, and the whole path.
+mkdir -p "$work/shared/$(printf '\u202e')gol.emca"
+python3 - "$work/Mailed.KBX" "$work/shared/$(printf '\u202e')gol.emca/acme.log" <<'PY'
+import struct, sys
+rec = bytearray(656)
+struct.pack_into('<i', rec, 0, 100)
+struct.pack_into('<i', rec, 60, 1)
+rec[76:76 + 6] = b'Mailed'
+log = sys.argv[2].encode()
+rec[156:156 + len(log)] = log
+open(sys.argv[1], 'wb').write(rec)
+PY
+(cd "$work" && "$kobaltix" Mailed.KBX >>"$work/kobaltix.log" 2>&1 &)
+id=$(xdotool search --sync --onlyvisible --limit 1 --name '^Warning$'); sleep 0.5; shoot log-question "$id"
+xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 echo "pictures in $out"
