@@ -66,8 +66,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (!event->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(event);
-        auto* label = findChild<QLabel*>("qt_msgbox_label");
-        QString copied = label && label->hasSelectedText() ? label->selectedText() : text_;
+        QString copied = text_;
+        for (QObject* child : children())
+            if (auto* label = qobject_cast<QLabel*>(child); label && label->hasSelectedText())
+                copied = label->selectedText();
         QGuiApplication::clipboard()->setText(copied.remove(QChar(0x200B)));
         event->accept();
     }
