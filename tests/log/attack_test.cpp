@@ -14,6 +14,8 @@
 #include <string>
 
 #include "log/log.h"
+#include "log_texts.h"
+#include "support/file_bytes.h"
 #include "support/program_fixture.h"
 #include "support/second_user.h"
 
@@ -21,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kQuestionStart = "This timer appends its activity log to\n";
-constexpr const char* kLogLine = "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n";
 
 class LogAttackTest : public ProgramTest {
 protected:
@@ -40,21 +40,12 @@ protected:
         ASSERT_EQ(chown(shared.c_str(), SecondUserId(), static_cast<gid_t>(-1)), 0);
         chmod(shared.c_str(), 0777);
         bashrc = (home / ".bashrc").string();
-        Write(bashrc, "alias ll='ls -l'\n");
+        WriteWhole(bashrc, "alias ll='ls -l'\n");
         lstrcpy(CurrentPath, (home / "Downloads.KBX").c_str());
     }
     void TearDown() override {
         fs::remove_all(dir);
         ProgramTest::TearDown();
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // The record as a foreign timer file brings it, with a task that is a command.
     static void LoadForeign(const std::string& log, LONG loggingOn, LONG resetOnReset) {
@@ -106,7 +97,7 @@ TEST_F(LogAttackTest, AFileSwappedForALinkWhileAskedIsNotWritten) {
     ASSERT_EQ(Boxes(kQuestionStart).size(), 1u);
     EXPECT_EQ(Boxes(kQuestionStart)[0].text, std::string(kQuestionStart) + bait + "\n\nLog to this file?");
     RunTheTimer();
-    EXPECT_EQ(Read(bashrc), "alias ll='ls -l'\n");
+    EXPECT_EQ(ReadWhole(bashrc), "alias ll='ls -l'\n");
     EXPECT_FALSE(IsTrustedLogPath(bashrc.c_str()));
 }
 
@@ -114,7 +105,7 @@ TEST_F(LogAttackTest, AFileSwappedForALinkWhileAskedIsNotWritten) {
 // where it leads, and the file there is no log.
 TEST_F(LogAttackTest, AFolderLinkIsShownResolvedAndItsFileIsNoLog) {
     const std::string sheet = (home / "timesheet.ods").string();
-    Write(sheet, "PK\x03\x04 a spreadsheet");
+    WriteWhole(sheet, "PK\x03\x04 a spreadsheet");
     ASSERT_TRUE(AsSecondUser([&] { return symlink(home.c_str(), (shared / "share").c_str()) == 0; }));
     LoadForeign((shared / "share" / "timesheet.ods").string(), 1, 1);
     automation::AnswerMessageBoxes({IDYES});
@@ -123,7 +114,7 @@ TEST_F(LogAttackTest, AFolderLinkIsShownResolvedAndItsFileIsNoLog) {
     EXPECT_EQ(Boxes(kQuestionStart)[0].text,
               std::string(kQuestionStart) + sheet + "\nand deletes it at File, Reset.\n\nLog to this file?");
     RunTheTimer();
-    EXPECT_EQ(Read(sheet), "PK\x03\x04 a spreadsheet");
+    EXPECT_EQ(ReadWhole(sheet), "PK\x03\x04 a spreadsheet");
     // One box for the whole load, not one at each event.
     ASSERT_EQ(Boxes(NotALog(Timer.LogFileName)).size(), 1u);
     EXPECT_EQ(Boxes(NotALog(Timer.LogFileName))[0].caption, "Warning");
@@ -139,7 +130,7 @@ TEST_F(LogAttackTest, AFolderSwappedForALinkAfterYesLeadsNowhere) {
     ASSERT_TRUE(AsSecondUser([&] { return mkdir(team.c_str(), 0777) == 0; }));
     const std::string log = (team / "notes.log").string();
     const std::string mine = (home / "notes.log").string();
-    Write(mine, kLogLine);
+    WriteWhole(mine, kLogLine);
     LoadForeign(log, 1, 1);
     automation::AnswerMessageBoxes({IDYES});
     ConfirmLogPath(MainWindow);
@@ -150,7 +141,7 @@ TEST_F(LogAttackTest, AFolderSwappedForALinkAfterYesLeadsNowhere) {
     automation::ClearMessageBoxes();
     EXPECT_EQ(LogEvent("Stop"), -1);
     DeleteLogFile();
-    EXPECT_EQ(Read(mine), kLogLine);
+    EXPECT_EQ(ReadWhole(mine), kLogLine);
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
     EXPECT_EQ(automation::MessageBoxes()[0].text, log);
@@ -172,7 +163,7 @@ TEST_F(LogAttackTest, AnUnreadablePathIsShownAsTheFileItNames) {
     fs::current_path(before);
     ASSERT_EQ(Boxes(kQuestionStart).size(), 1u);
     EXPECT_EQ(Boxes(kQuestionStart)[0].text, std::string(kQuestionStart) + bashrc + "\n\nLog to this file?");
-    EXPECT_EQ(Read(bashrc), "alias ll='ls -l'\n");
+    EXPECT_EQ(ReadWhole(bashrc), "alias ll='ls -l'\n");
     EXPECT_EQ(Boxes(NotALog(path)).size(), 1u);
 }
 
@@ -212,7 +203,7 @@ TEST_F(LogAttackTest, TheQuestionShowsEveryCharacterForWhatItIs) {
 // deleting is asked for this timer file, whatever its log path's trust.
 TEST_F(LogAttackTest, ATrustedLogIsDeletedOnlyByATimerConfirmedToDeleteIt) {
     const std::string log = (home / "acme.log").string();
-    Write(log, kLogLine);
+    WriteWhole(log, kLogLine);
     TrustLogPath(log.c_str());
     struct Case {
         const char* what;
@@ -229,7 +220,7 @@ TEST_F(LogAttackTest, ATrustedLogIsDeletedOnlyByATimerConfirmedToDeleteIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Write(log, kLogLine);
+        WriteWhole(log, kLogLine);
         automation::ClearMessageBoxes();
         if (c.answer) automation::AnswerMessageBoxes({c.answer});
         lstrcpy(CurrentPath, c.timer.c_str());
@@ -266,7 +257,7 @@ TEST_F(LogAttackTest, ResetLogFileRemovesOnlyALog) {
     const std::string link = (shared / "link.log").string();
     ASSERT_EQ(symlink(bashrc.c_str(), link.c_str()), 0);
     const std::string notALog = (home / "notes.txt").string();
-    Write(notALog, "remember the milk\n");
+    WriteWhole(notALog, "remember the milk\n");
     std::vector<std::string> kept = {fifo, socketPath, link, notALog, home.string()};
     // A device node of the test's own, never the machine's.
     const std::string device = (shared / "null.log").string();
@@ -280,12 +271,12 @@ TEST_F(LogAttackTest, ResetLogFileRemovesOnlyALog) {
         RunDialogAndReset();
         EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
     }
-    EXPECT_EQ(Read(bashrc), "alias ll='ls -l'\n");
-    EXPECT_EQ(Read(notALog), "remember the milk\n");
+    EXPECT_EQ(ReadWhole(bashrc), "alias ll='ls -l'\n");
+    EXPECT_EQ(ReadWhole(notALog), "remember the milk\n");
     close(sock);
 
     const std::string log = (home / "acme.log").string();
-    Write(log, kLogLine);
+    WriteWhole(log, kLogLine);
     TrustLogPath(log.c_str());
     automation::ClearMessageBoxes();
     automation::AnswerMessageBoxes({IDYES});
@@ -302,7 +293,7 @@ TEST_F(LogAttackTest, TheUsersOwnLogsGoOnAsBefore) {
     fs::create_directory_symlink(docs, home / "Documents");
     const std::string log = (home / "Documents/acme.log").string();
     const std::string earlier = "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\tcall\twith tabs\r\n";
-    Write((docs / "acme.log").string(), earlier);
+    WriteWhole((docs / "acme.log").string(), earlier);
     LoadForeign(log, 1, 1);
     automation::AnswerMessageBoxes({IDYES});
     ConfirmLogPath(MainWindow);
@@ -316,7 +307,7 @@ TEST_F(LogAttackTest, TheUsersOwnLogsGoOnAsBefore) {
     ConfirmLogPath(MainWindow);
     EXPECT_TRUE(automation::MessageBoxes().empty());
     EXPECT_GT(LogEvent("Stop"), 0);
-    const std::string text = Read((docs / "acme.log").string());
+    const std::string text = ReadWhole((docs / "acme.log").string());
     EXPECT_TRUE(text.starts_with(earlier + "Start\t")) << text;
     EXPECT_NE(text.find("\r\nStop\t"), std::string::npos) << text;
     EXPECT_TRUE(automation::MessageBoxes().empty());

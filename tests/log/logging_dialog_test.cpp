@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "log/log.h"
+#include "log_texts.h"
 #include "support/program_fixture.h"
 #include "support/wait.h"
 
 namespace {
-
-constexpr const char* kLogLine = "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n";
 
 class LoggingDialogTest : public ProgramTest {
 protected:

@@ -13,12 +13,11 @@
 #include <string>
 
 #include "log/log.h"
+#include "log_texts.h"
+#include "support/file_bytes.h"
 #include "support/program_fixture.h"
 
 namespace {
-
-constexpr const char* kQuestionStart = "This timer appends its activity log to\n";
-constexpr const char* kLogLine = "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n";
 
 class LogTrustTest : public ProgramTest {
 protected:
@@ -29,20 +28,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         victim = (dir / "victim").string();
-        Write(victim, "precious\n");
+        WriteWhole(victim, "precious\n");
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
         ProgramTest::TearDown();
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     static std::string TrustFile() { return ConfigFolder() + "/kobaltix/trusted-logs"; }
     // The record as a foreign timer file brings it.
@@ -88,7 +78,7 @@ TEST_F(LogTrustTest, AnUntrustedLogPathIsAskedAboutOnce) {
         ConfirmLogPath(MainWindow);
         EXPECT_EQ(Timer.LoggingOn, c.loggingAfter);
         EXPECT_EQ(Timer.ResetLogOnReset, c.resetAfter);
-        EXPECT_EQ(Read(victim), "precious\n");
+        EXPECT_EQ(ReadWhole(victim), "precious\n");
         ASSERT_EQ(automation::MessageBoxes().size(), c.asked ? 1u : 0u);
         if (!c.asked) continue;
         const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
@@ -111,11 +101,11 @@ TEST_F(LogTrustTest, YesRemembersTheFullPathForThisUserAlone) {
     // What the list held stays, a last line without its line end too.
     const std::string earlier = "/elsewhere/a.log\n" + std::string(5000, 'x') + "\n/elsewhere/b.log";
     std::filesystem::create_directories(ConfigFolder() + "/kobaltix");
-    Write(TrustFile(), earlier);
+    WriteWhole(TrustFile(), earlier);
     automation::AnswerMessageBoxes({IDYES});
     LoadForeign((sub / ".." / "victim").string(), 1, 0);
     ConfirmLogPath(MainWindow);
-    EXPECT_EQ(Read(TrustFile()), earlier + "\n" + victim + "\n");
+    EXPECT_EQ(ReadWhole(TrustFile()), earlier + "\n" + victim + "\n");
     struct stat st;
     ASSERT_EQ(stat(TrustFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -144,8 +134,8 @@ TEST_F(LogTrustTest, ADamagedOrUnwritableListIsNeverFatal) {
         void (*spoil)();
     };
     const Case cases[] = {
-        {"binary junk", [] { Write(TrustFile(), std::string("\0\xff\n/\n\x1b[2J", 10) + std::string(9000, 'x')); }},
-        {"empty", [] { Write(TrustFile(), ""); }},
+        {"binary junk", [] { WriteWhole(TrustFile(), std::string("\0\xff\n/\n\x1b[2J", 10) + std::string(9000, 'x')); }},
+        {"empty", [] { WriteWhole(TrustFile(), ""); }},
         {"a folder in its place", [] { std::filesystem::create_directories(TrustFile()); }},
     };
     for (const Case& c : cases) {
@@ -211,7 +201,7 @@ TEST_F(LogTrustTest, TheLoggingDialogConfirmsDeletingForThisTimer) {
     const Case cases[] = {{"checked, Cancel", true, false, false}, {"checked, OK", true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Write(log, kLogLine);
+        WriteWhole(log, kLogLine);
         lstrcpy(CurrentPath, (dir / "job.KBX").c_str());
         InitTimerRecord();
         lstrcpy(Timer.LogFileName, log.c_str());
@@ -224,7 +214,7 @@ TEST_F(LogTrustTest, TheLoggingDialogConfirmsDeletingForThisTimer) {
         EXPECT_EQ(std::filesystem::exists(log), !c.deleted);
     }
     // Loaded again, the same timer file deletes without a question.
-    Write(log, kLogLine);
+    WriteWhole(log, kLogLine);
     automation::ClearMessageBoxes();
     LoadForeign(log, 0, 1);
     ConfirmLogPath(MainWindow);
@@ -238,8 +228,8 @@ TEST_F(LogTrustTest, TheLoggingDialogConfirmsDeletingForThisTimer) {
 TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     const std::string log = (dir / "job.log").string();
     const std::string other = (dir / "other.log").string();
-    Write(log, kLogLine);
-    Write(other, kLogLine);
+    WriteWhole(log, kLogLine);
+    WriteWhole(other, kLogLine);
     TrustLogPath(log.c_str());
     LoadForeign(log, 1, 1);
 
@@ -247,7 +237,7 @@ TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     std::filesystem::create_symlink(other, log);
     EXPECT_EQ(LogEvent("Start"), -1);
     DeleteLogFile();
-    EXPECT_EQ(Read(other), kLogLine);
+    EXPECT_EQ(ReadWhole(other), kLogLine);
     EXPECT_TRUE(std::filesystem::is_symlink(log));
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].text, log);
@@ -260,7 +250,7 @@ TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     ASSERT_EQ(Questions().size(), 1u);
     EXPECT_NE(Questions()[0].text.find(log + "\n(a link to " + other + ")\n"), std::string::npos);
     EXPECT_GT(LogEvent("Stop"), 0);
-    EXPECT_TRUE(Read(other).starts_with(std::string(kLogLine) + "Stop\t"));
+    EXPECT_TRUE(ReadWhole(other).starts_with(std::string(kLogLine) + "Stop\t"));
     DeleteLogFile();
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::is_symlink(log));
@@ -300,7 +290,7 @@ TEST_F(LogTrustTest, OnlyARegularFileIsEverALog) {
 // Readers of a shared log may lock it as they like: no timer waits for them.
 TEST_F(LogTrustTest, AReadersLockDoesNotBlockTheLog) {
     const std::string log = (dir / "shared.log").string();
-    Write(log, "");
+    WriteWhole(log, "");
     TrustLogPath(log.c_str());
     const int reader = open(log.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
@@ -309,7 +299,7 @@ TEST_F(LogTrustTest, AReadersLockDoesNotBlockTheLog) {
     EXPECT_GT(LogEvent("Start"), 0);
     EXPECT_TRUE(automation::MessageBoxes().empty());
     close(reader);
-    EXPECT_TRUE(Read(log).starts_with("Start\t"));
+    EXPECT_TRUE(ReadWhole(log).starts_with("Start\t"));
 }
 
 }  // namespace
