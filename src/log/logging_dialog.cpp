@@ -65,7 +65,9 @@ static void RemoveLogFile(HWND dialog) {
 }
 
 // A shown path too long to store whole is the stored one, which stays. A path chosen
-// here, or turned on with a box checked, is the user's: it is trusted from now on.
+// here, or turned on with a box checked, is the user's: it is trusted from now on, and
+// with the reset box checked this timer may delete it. A new setting may be told anew
+// that its file is no log.
 static void StoreLogSettings(HWND dialog) {
     Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
     Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
