@@ -4,7 +4,7 @@
 # Usage: tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-kobaltix=${1:-$top/build/normal}/src/app/kobaltix
+kobaltix=$(realpath "${1:-$top/build/normal}/src/app/kobaltix")
 out=${2:-$top/docs/images}
 for tool in Xvfb openbox xdotool import; do
     command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool imagemagick)" >&2; exit 1; }
