@@ -4,7 +4,7 @@
 # Usage: tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-kobaltix=${1:-$top/build/normal}/src/app/kobaltix
+kobaltix=$(realpath "${1:-$top/build/normal}/src/app/kobaltix")
 out=${2:-$top/docs/images}
 for tool in Xvfb openbox xdotool import; do
     command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool imagemagick)" >&2; exit 1; }
@@ -86,4 +86,22 @@ cp "$top/tests/support/dark-scheme.kdeglobals" "$work/dark/kdeglobals"
 main=$(xdotool search --sync --onlyvisible --limit 1 --name '^Acme redesign$')
 sleep 1
 shoot main-window-dark "$main"
+xdotool windowactivate --sync "$main" key alt+f x; sleep 1
+
+# A timer file from elsewhere whose log lies behind a right-to-left override: the load
+# question shows the escape, and the whole path.
+mkdir -p "$work/shared/$(printf '\u202e')gol.emca"
+python3 - "$work/Mailed.KBX" "$work/shared/$(printf '\u202e')gol.emca/acme.log" <<'PY'
+import struct, sys
+rec = bytearray(656)
+struct.pack_into('<i', rec, 0, 100)
+struct.pack_into('<i', rec, 60, 1)
+rec[76:76 + 6] = b'Mailed'
+log = sys.argv[2].encode()
+rec[156:156 + len(log)] = log
+open(sys.argv[1], 'wb').write(rec)
+PY
+(cd "$work" && "$kobaltix" Mailed.KBX >>"$work/kobaltix.log" 2>&1 &)
+id=$(xdotool search --sync --onlyvisible --limit 1 --name '^Warning$'); sleep 0.5; shoot log-question "$id"
+xdotool windowactivate --sync "$id" key Escape; sleep 0.5
 echo "pictures in $out"

@@ -24,27 +24,6 @@ static void FormatLogDate(LONG calendarTime, char* text, int size) {
                   MonthNames[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// Length of the UTF-8 sequence at text, or 0 when none begins there.
-static int Utf8SequenceLength(const unsigned char* text) {
-    int length;
-    if (text[0] < 0x80)
-        return 1;
-    else if (text[0] >= 0xC2 && text[0] <= 0xDF)
-        length = 2;
-    else if (text[0] >= 0xE0 && text[0] <= 0xEF)
-        length = 3;
-    else if (text[0] >= 0xF0 && text[0] <= 0xF4)
-        length = 4;
-    else
-        return 0;
-    for (int i = 1; i < length; i++)
-        if ((text[i] & 0xC0) != 0x80) return 0;
-    // Overlong forms, surrogates and what lies beyond U+10FFFF are no characters.
-    if (length == 3 && ((text[0] == 0xE0 && text[1] < 0xA0) || (text[0] == 0xED && text[1] >= 0xA0))) return 0;
-    if (length == 4 && ((text[0] == 0xF0 && text[1] < 0x90) || (text[0] == 0xF4 && text[1] >= 0x90))) return 0;
-    return length;
-}
-
 // Whether the character at text would break or rewrite the line for a reader: a C0 or
 // C1 control (TAB too, which separates the fields), or the line and paragraph
 // separators. A byte that begins no UTF-8 character is Windows-1252, whose undefined

@@ -1,7 +1,5 @@
 #include "log/log.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "core/timer_record.h"
@@ -13,6 +11,7 @@ static char LogPathBuffer[LOG_PATH_SIZE];
 
 // Set when the shown path was chosen in the open dialog.
 static BOOL LogPathChosen;
+static char ChosenFullPath[FULL_PATH_SIZE];
 
 static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
 
@@ -52,20 +51,31 @@ static void ViewLogFile(HWND dialog) {
     MessageBox(dialog, "Error Viewing Log File", "Error", MB_OK | MB_TASKMODAL);
 }
 
-// A file that cannot be removed passes silently, as one that does not exist.
+// A file chosen here is the user's own before OK trusts it.
+static BOOL IsChosenOrTrusted(LPCSTR full) {
+    return (LogPathChosen && std::strcmp(full, ChosenFullPath) == 0) || IsTrustedFullPath(full);
+}
+
+// Removed as File, Reset removes a log: a file that cannot be removed passes silently,
+// as one that does not exist.
 static void RemoveLogFile(HWND dialog) {
     BOOL whole = ReadShownPath(dialog);
-    if (MessageBox(dialog, "Remove Logging File?", "Warning", MB_YESNOCANCEL | MB_TASKMODAL) == IDYES && whole)
-        unlink(LogPathBuffer);
+    if (MessageBox(dialog, "Remove Logging File?", "Warning", MB_YESNOCANCEL | MB_TASKMODAL) != IDYES || !whole) return;
+    RemoveLogFileAt(LogPathBuffer, IsChosenOrTrusted);
 }
 
 // A shown path too long to store whole is the stored one, which stays. A path chosen
-// here, or turned on with a box checked, is the user's: it is trusted from now on.
+// here, or turned on with a box checked, is the user's: it is trusted from now on, and
+// with the reset box checked this timer may delete it. A new setting may be told anew
+// that its file is no log.
 static void StoreLogSettings(HWND dialog) {
     Timer.ResetLogOnReset = IsDlgButtonChecked(dialog, IDD_RESETONRESET) ? 1 : 0;
     Timer.LoggingOn = IsDlgButtonChecked(dialog, IDD_LOGGINGON) ? 1 : 0;
     if (ReadShownPath(dialog)) lstrcpy(Timer.LogFileName, LogPathBuffer);
     if (LogPathChosen || Timer.LoggingOn || Timer.ResetLogOnReset) TrustLogPath(Timer.LogFileName);
+    LogDeletionConfirmed = FALSE;
+    if (Timer.ResetLogOnReset) ConfirmLogDeletion();
+    NotALogReported = FALSE;
 }
 
 // The path shown is the dialog's working copy: chosen here, stored only on OK.
@@ -83,7 +93,7 @@ static BOOL CALLBACK LoggingDialogProc(HWND dialog, UINT message, WPARAM wParam,
                 case IDD_SETLOGFILE:
                     if (ChooseLogFile(dialog)) {
                         SetDlgItemText(dialog, IDD_LOGPATH, LogPathBuffer);
-                        LogPathChosen = TRUE;
+                        LogPathChosen = GetFullFilePath(LogPathBuffer, ChosenFullPath, sizeof ChosenFullPath);
                     }
                     break;
                 case IDD_VIEWLOG:

@@ -1,18 +1,25 @@
 // Trusted log paths. A timer file may come from anyone, and its log path could name
-// any file of the user's; the timer writes or deletes a log only where this user chose
-// or confirmed it. The paths are remembered per user, one full path a line.
+// any file of the user's; the timer writes a log only where this user chose or
+// confirmed it, and deletes it at File, Reset only where this user confirmed that this
+// timer file may. The list is kept per user: a trusted full path a line, and a
+// confirmed deletion as "deletes", the timer file's full path and the log's, TAB between.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "log/log.h"
 
-#define TRUSTED_PATH_SIZE 4096
 #define SESSION_TRUSTED 8
+#define DELETES_WORD "deletes\t"
+#define LIST_LINE_SIZE (sizeof DELETES_WORD + 2 * FULL_PATH_SIZE)
 
-// Trusted in this run, also when the list could not be written.
-static char SessionTrusted[SESSION_TRUSTED][TRUSTED_PATH_SIZE];
+BOOL LogDeletionConfirmed;
+
+// Trusted in this run, also when the list could not be written: list lines, a path or
+// a deletion each.
+static char SessionTrusted[SESSION_TRUSTED][LIST_LINE_SIZE];
 static int NextSessionTrusted;
 
 static BOOL GetTrustFileName(char* name, int size) {
@@ -29,35 +36,33 @@ static BOOL GetTrustFileName(char* name, int size) {
 }
 
 // A missing or damaged list holds nothing that could match.
-static BOOL ListedInTrustFile(const char* full) {
-    char name[TRUSTED_PATH_SIZE];
-    char line[TRUSTED_PATH_SIZE + 2];
+static BOOL ListedInTrustFile(const char* entry) {
+    char name[FULL_PATH_SIZE];
+    static char line[LIST_LINE_SIZE + 2];
     if (!GetTrustFileName(name, sizeof name)) return FALSE;
     std::FILE* file = std::fopen(name, "r");
     if (!file) return FALSE;
     BOOL found = FALSE;
     while (!found && std::fgets(line, sizeof line, file)) {
         line[std::strcspn(line, "\n")] = '\0';
-        found = std::strcmp(line, full) == 0;
+        found = std::strcmp(line, entry) == 0;
     }
     std::fclose(file);
     return found;
 }
 
-BOOL IsTrustedLogPath(LPCSTR path) {
-    char full[TRUSTED_PATH_SIZE];
-    if (!GetFullFilePath(path, full, sizeof full)) return FALSE;
+static BOOL IsTrustedEntry(const char* entry) {
     for (int i = 0; i < SESSION_TRUSTED; i++)
-        if (std::strcmp(SessionTrusted[i], full) == 0) return TRUE;
-    return ListedInTrustFile(full);
+        if (std::strcmp(SessionTrusted[i], entry) == 0) return TRUE;
+    return ListedInTrustFile(entry);
 }
 
-// The list as it stands, with the path added at its end. What cannot be read of the
+// The list as it stands, with the entry added at its end. What cannot be read of the
 // list is left out.
-static void AddToTrustFile(const char* full) {
-    char name[TRUSTED_PATH_SIZE];
+static void AddToTrustFile(const char* entry) {
+    char name[FULL_PATH_SIZE];
     if (!GetTrustFileName(name, sizeof name)) return;
-    size_t length = std::strlen(full);
+    size_t length = std::strlen(entry);
     size_t count = 0, size = length + 2;
     char* text = static_cast<char*>(std::malloc(size));
     std::FILE* file = std::fopen(name, "r");
@@ -75,51 +80,106 @@ static void AddToTrustFile(const char* full) {
     if (file) std::fclose(file);
     if (!text) return;
     if (count > 0 && text[count - 1] != '\n') text[count++] = '\n';
-    std::memcpy(text + count, full, length);
+    std::memcpy(text + count, entry, length);
     count += length;
     text[count++] = '\n';
     WritePrivateFile(name, text, static_cast<UINT>(count));
     std::free(text);
 }
 
-static void TrustFullPath(LPCSTR path) {
-    char full[TRUSTED_PATH_SIZE];
-    if (!GetFullFilePath(path, full, sizeof full)) return;
-    std::strcpy(SessionTrusted[NextSessionTrusted], full);
+// An entry with a line break would add one of its own to the list, and a TAB in a
+// deletion's paths would move its border: such an entry holds for this run only.
+static void TrustEntry(const char* entry, BOOL listable) {
+    if (IsTrustedEntry(entry)) return;
+    std::snprintf(SessionTrusted[NextSessionTrusted], LIST_LINE_SIZE, "%s", entry);
     NextSessionTrusted = (NextSessionTrusted + 1) % SESSION_TRUSTED;
-    // A line break would add a path of its own to the list: such a path is trusted for
-    // this run only.
-    if (!std::strchr(full, '\n') && !ListedInTrustFile(full)) AddToTrustFile(full);
+    if (listable && !std::strchr(entry, '\n')) AddToTrustFile(entry);
+}
+
+// Only a full path, in the form GetFullFilePath gives, is looked up as it stands.
+BOOL IsTrustedFullPath(LPCSTR full) { return full[0] == '/' && IsTrustedEntry(full); }
+
+BOOL IsTrustedLogPath(LPCSTR path) {
+    char full[FULL_PATH_SIZE];
+    return GetFullFilePath(path, full, sizeof full) && IsTrustedFullPath(full);
+}
+
+static void TrustFullPath(LPCSTR full) {
+    if (full[0] == '/') TrustEntry(full, TRUE);
 }
 
 // A path that is a link now is trusted with the file it leads to.
 void TrustLogPath(LPCSTR path) {
-    char target[TRUSTED_PATH_SIZE];
-    if (!path[0]) return;
-    TrustFullPath(path);
+    char full[FULL_PATH_SIZE];
+    char target[FULL_PATH_SIZE];
+    if (!path[0] || !GetFullFilePath(path, full, sizeof full)) return;
+    TrustFullPath(full);
     if (GetFileLinkTarget(path, target, sizeof target)) TrustFullPath(target);
 }
 
-static BOOL IsConfirmedLogPath(LPCSTR path) {
-    char target[TRUSTED_PATH_SIZE];
-    if (!IsTrustedLogPath(path)) return FALSE;
-    return !GetFileLinkTarget(path, target, sizeof target) || IsTrustedLogPath(target);
+// The deletion's entry for this timer file (none while untitled) and a log's full path.
+static BOOL DeletionEntry(LPCSTR logFull, char* entry, BOOL* listable) {
+    char timer[FULL_PATH_SIZE] = "";
+    if (CurrentPath[0] && !GetFullFilePath(CurrentPath, timer, sizeof timer)) return FALSE;
+    *listable = timer[0] && !std::strchr(timer, '\t') && !std::strchr(logFull, '\t');
+    return std::snprintf(entry, LIST_LINE_SIZE, DELETES_WORD "%s\t%s", timer, logFull) < static_cast<int>(LIST_LINE_SIZE);
 }
 
-// Asked before anything is written: No, the default, turns logging off in the record.
-void ConfirmLogPath(HWND hwnd) {
-    char target[TRUSTED_PATH_SIZE];
-    char link[TRUSTED_PATH_SIZE + 20] = "";
-    char question[sizeof Timer.LogFileName + sizeof link + 160];
+static BOOL IsDeletionConfirmed(LPCSTR logFull) {
+    static char entry[LIST_LINE_SIZE];
+    BOOL listable;
+    return DeletionEntry(logFull, entry, &listable) && IsTrustedEntry(entry);
+}
 
+static void ConfirmDeletionOf(LPCSTR logFull) {
+    static char entry[LIST_LINE_SIZE];
+    BOOL listable;
+    if (DeletionEntry(logFull, entry, &listable)) TrustEntry(entry, listable);
+    LogDeletionConfirmed = TRUE;
+}
+
+// The Logging dialog's OK with the box checked: the user set it for this timer.
+void ConfirmLogDeletion(void) {
+    char full[FULL_PATH_SIZE];
+    if (GetFullFilePath(Timer.LogFileName, full, sizeof full)) ConfirmDeletionOf(full);
+}
+
+// Asked before anything is written, naming what would be written: the full path as it
+// resolves now, and where a link there leads. Yes trusts exactly what was shown; No, the
+// default, turns logging off in the record.
+void ConfirmLogPath(HWND hwnd) {
+    static char full[FULL_PATH_SIZE];
+    static char target[FULL_PATH_SIZE];
+    static char shown[SHOWN_PATH_SIZE];
+    static char shownTarget[SHOWN_PATH_SIZE];
+    static char question[2 * SHOWN_PATH_SIZE + 160];
+
+    NotALogReported = FALSE;
+    LogDeletionConfirmed = FALSE;
     if (Timer.LoggingOn == 0 && Timer.ResetLogOnReset == 0) return;
-    if (!Timer.LogFileName[0] || IsConfirmedLogPath(Timer.LogFileName)) return;
-    if (GetFileLinkTarget(Timer.LogFileName, target, sizeof target))
-        std::snprintf(link, sizeof link, "\n(a link to %s)", target);
-    std::snprintf(question, sizeof question, "This timer appends its activity log to\n%s%s\n%s\nLog to this file?",
-                  Timer.LogFileName, link, Timer.ResetLogOnReset ? "and deletes it at File, Reset.\n" : "");
+    if (!Timer.LogFileName[0]) return;
+    BOOL resolved = GetFullFilePath(Timer.LogFileName, full, sizeof full);
+    BOOL link = resolved && GetFileLinkTarget(Timer.LogFileName, target, sizeof target);
+    if (resolved && IsTrustedFullPath(full) && (!link || IsTrustedFullPath(target)) &&
+        (!Timer.ResetLogOnReset || IsDeletionConfirmed(full))) {
+        LogDeletionConfirmed = Timer.ResetLogOnReset != 0;
+        return;
+    }
+    ShowablePath(resolved ? full : Timer.LogFileName, shown, sizeof shown);
+    shownTarget[0] = '\0';
+    if (link) {
+        std::strcpy(shownTarget, "\n(a link to ");
+        ShowablePath(target, shownTarget + std::strlen(shownTarget), sizeof shownTarget - 16);
+        std::strcat(shownTarget, ")");
+    }
+    std::snprintf(question, sizeof question, "This timer appends its activity log to\n%s%s\n%s\nLog to this file?", shown,
+                  shownTarget, Timer.ResetLogOnReset ? "and deletes it at File, Reset.\n" : "");
     if (MessageBox(hwnd, question, "Warning", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES) {
-        TrustLogPath(Timer.LogFileName);
+        // A folder that does not resolve holds nothing to trust: its lines cannot be written.
+        if (!resolved) return;
+        TrustFullPath(full);
+        if (link) TrustFullPath(target);
+        if (Timer.ResetLogOnReset) ConfirmDeletionOf(full);
     } else {
         Timer.LoggingOn = 0;
         Timer.ResetLogOnReset = 0;

@@ -169,6 +169,8 @@ TEST_F(Commands, ResetDeletesTheLogWhenSoSet) {
     Timer.LoggingOn = 1;
     Timer.ResetLogOnReset = 1;
     std::strcpy(Timer.LogFileName, Path("activity.log").c_str());
+    TrustLogPath(Timer.LogFileName);
+    ConfirmLogDeletion();  // as OK in the Logging dialog with the box checked
     Command(IDC_START);
     ASSERT_TRUE(Exists(Path("activity.log")));
     automation::AnswerMessageBoxes({IDOK});
@@ -184,6 +186,7 @@ TEST_F(Commands, StartStopAndResetLogTheirFiguresInOrder) {
     StartNamed();
     Timer.LoggingOn = 1;
     std::strcpy(Timer.LogFileName, Path("activity.log").c_str());
+    TrustLogPath(Timer.LogFileName);
     std::strcpy(Timer.Task, "Design");
     Timer.HourlyRate = 36.0;
     Timer.InitialValue = 5.0;

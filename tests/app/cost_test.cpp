@@ -2,6 +2,7 @@
 // line, the clipboard and a DDE request.
 #include <cstring>
 
+#include "log/log.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -16,6 +17,7 @@ TEST_F(BilledCost, AnHourAtTheTypedRateIsTheRateEverywhere) {
     Timer.HourlyRate = 16.10;
     Timer.LoggingOn = 1;
     std::strcpy(Timer.LogFileName, log.c_str());
+    TrustLogPath(Timer.LogFileName);
 
     Command(IDC_START);
     automation::AdvanceClock(3600);

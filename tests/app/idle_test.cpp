@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 
+#include "log/log.h"
 #include "core/charges.h"
 #include "dialogs/clipboard.h"
 #include "support/app_fixture.h"
@@ -52,6 +53,7 @@ protected:
         Timer.HourlyRate = 36.0;
         Timer.LoggingOn = 1;
         std::strcpy(Timer.LogFileName, log.c_str());
+        TrustLogPath(Timer.LogFileName);
         Command(IDC_START);
     }
 

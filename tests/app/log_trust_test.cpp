@@ -58,13 +58,21 @@ TEST_F(LoadedLogPath, FileOpenAsksBeforeTheFirstLine) {
     Command(IDM_OPEN);
     EXPECT_EQ(Questions(), 1u);
     Command(IDC_START);
-    EXPECT_TRUE(ReadBytes(victim_).starts_with("precious\nStart\t"));
+    EXPECT_EQ(ReadBytes(victim_), "precious\n");  // Yes, but it is no log
+    const std::string log = Path("job.log");
+    WriteBytes(log, "");
+    const std::string third = Foreign("third.KBX", log);
+    automation::AnswerFileDialogs({third});
+    automation::AnswerMessageBoxes({IDYES});
+    Command(IDM_OPEN);
+    Command(IDC_START);
+    EXPECT_TRUE(ReadBytes(log).starts_with("Start\t"));
 
     // Asked once: the same file opened again goes straight on.
     automation::ClearMessageBoxes();
-    automation::AnswerFileDialogs({second});
+    automation::AnswerFileDialogs({third});
     Command(IDM_OPEN);
-    EXPECT_EQ(Questions(), 0u);
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ TEST_F(GermanDesktopTest, TheLogSpeaksItsOwnLanguage) {
         std::filesystem::temp_directory_path() / ("kbx-locale-" + std::to_string(getpid()) + ".log");
     std::filesystem::remove(path);
     lstrcpy(Timer.LogFileName, path.string().c_str());
+    TrustLogPath(Timer.LogFileName);
     Timer.LoggingOn = 1;
     Timer.Elapsed = 3600;
     Timer.HourlyRate = 45.5;

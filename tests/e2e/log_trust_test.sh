@@ -2,8 +2,9 @@
 # A timer file from someone else, whose log is a file of the user's and whose task is a
 # shell command, on a real X server with a window manager. The question names the
 # path; No (Return) leaves the file byte-identical through Start, Stop and File Reset,
-# and the record saved at Exit has logging off. Yes logs there, and a restart asks no
-# more. A trusted log swapped for a link to another file is not written.
+# and the record saved at Exit has logging off. Yes to a file that is no log writes
+# nothing and says so once; Yes to a log logs there, and a restart asks no more. A
+# trusted log swapped for a link to another file is not written.
 set -euo pipefail
 program=$1
 
@@ -84,10 +85,21 @@ cmp -s "$victim" "$work/original" || fail "the victim was changed after Escape"
 exit_timer
 [ "$(flags)" = "0 0" ] || fail "Escape left logging on"
 
-# Yes: the lines go to the file, and a restart asks nothing.
+# Yes to a file that is no log: nothing is written, and it is said once.
 write_timer 1 0
 start_timer
 answer Warning y
+keys alt+t
+answer Warning Return
+keys alt+t
+cmp -s "$victim" "$work/original" || fail "a file that is no log was written after Yes"
+xdotool search --onlyvisible --name '^Warning$' >/dev/null && fail "told twice that it is no log"
+exit_timer
+
+# Yes to a log: the lines go to the file, and a restart asks nothing.
+printf 'Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n' >"$victim"
+start_timer
+window '^E2E log$' >/dev/null
 keys alt+t alt+t
 [ "$(grep -c $'^St[a-z]*\t.*\t$(touch '"$work"$'/PWNED)\r$' "$victim")" = 2 ] ||
     { cat -A "$victim" >&2; fail "no two lines after Yes"; }

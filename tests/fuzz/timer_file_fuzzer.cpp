@@ -52,7 +52,7 @@ void CheckRecord(const std::string& expected, const char* when) {
 void CheckMessages(const std::string& expected, size_t fileSize, size_t reads) {
     TimerRecord record;
     std::memcpy(&record, expected.data(), sizeof record);
-    const std::string question = std::string("This timer appends its activity log to\n") + record.LogFileName + "\n";
+    const std::string question = "This timer appends its activity log to\n";
     size_t boxes = 0, questions = 0;
     for (const auto& box : automation::MessageBoxes()) {
         if (box.text.rfind(question, 0) == 0)
@@ -110,6 +110,7 @@ std::vector<std::string> LogFields(std::string* task) {
     unlink(log.c_str());
     Timer.LoggingOn = 1;
     std::snprintf(Timer.LogFileName, LOG_PATH_SIZE, "%s", log.c_str());
+    TrustLogPath(Timer.LogFileName);
     Check(LogEvent("Start") > 0, "the log line was not written");
     std::string line = ReadFileBytes(log);
     Check(line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0, "log line without CR LF");

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +40,7 @@ protected:
         std::filesystem::create_directories(dir);
         path = (dir / "timer.log").string();
         lstrcpy(Timer.LogFileName, path.c_str());
+        TrustLogPath(Timer.LogFileName);
         Timer.LoggingOn = 1;
     }
     void TearDown() override {
@@ -182,14 +184,16 @@ TEST_F(LogLineTest, TheFirstEventCreatesTheFileAndLaterOnesAppend) {
 
 TEST_F(LogLineTest, AnExistingFileIsNeverTruncated) {
     automation::SetClock(LocalSeconds(2022, 3, 1, 14, 5, 9));
-    std::ofstream(path, std::ios::binary) << "earlier\r\n";
+    const std::string earlier = "Stop\tMon Feb 28 17:00:00\t08:00:00\t$360.00\tDesign\r\n";
+    std::ofstream(path, std::ios::binary) << earlier;
     LogEvent("Reset");
-    EXPECT_EQ(Contents(), "earlier\r\nReset\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t\r\n");
+    EXPECT_EQ(Contents(), earlier + "Reset\tTue Mar 01 14:05:09\t00:00:00\t$0.00\t\r\n");
 }
 
 TEST_F(LogLineTest, NothingIsWrittenWhileLoggingIsOff) {
     Timer.LoggingOn = 0;
     EXPECT_EQ(LogEvent("Start"), 0);
+    EXPECT_EQ(LogEventAt("Stop", GetCalendarTime() - 600), 0);  // the idle answers' back-dated stop
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(automation::MessageBoxes().empty());
 }
@@ -199,6 +203,7 @@ TEST_F(LogLineTest, ALogThatCannotBeOpenedIsReportedWithItsPath) {
     for (const std::string& p : paths) {
         automation::ClearMessageBoxes();
         lstrcpy(Timer.LogFileName, p.c_str());
+        TrustLogPath(Timer.LogFileName);
         EXPECT_EQ(LogEvent("Start"), -1) << p;
         ASSERT_EQ(automation::MessageBoxes().size(), 1u) << p;
         const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
@@ -209,13 +214,56 @@ TEST_F(LogLineTest, ALogThatCannotBeOpenedIsReportedWithItsPath) {
     }
 }
 
-TEST_F(LogLineTest, ALineThatCannotBeWrittenWholeIsReported) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    lstrcpy(Timer.LogFileName, "/dev/full");
+// A device that takes no line (one like /dev/full, made in the test's own folder) is no
+// log: reported, never written. A line cut short on a full disk is the robustness tests'.
+TEST_F(LogLineTest, ADeviceIsNeverWrittenAndIsReported) {
+    const std::string full = (dir / "full").string();
+    if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod needs root";
+    lstrcpy(Timer.LogFileName, full.c_str());
+    TrustLogPath(Timer.LogFileName);
     EXPECT_EQ(LogEvent("Start"), -1);
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
-    EXPECT_EQ(automation::MessageBoxes()[0].text, "/dev/full");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, full);
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
+}
+
+}  // namespace
+
+namespace {
+
+// What the program takes for a log: a file that ends in a whole line as it writes one.
+TEST(LogTailTest, OnlyAFileEndingInALineOfTheLogIsALog) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool log;
+    };
+    const std::string line = "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\tDesign review\r\n";
+    const Case cases[] = {
+        {"empty", "", true},
+        {"one line", line, true},
+        {"after other text", "notes\n" + line, true},
+        {"an empty task", "Reset\tSun Jan 02 00:00:00\t00:00:00\t$0.00\t\r\n", true},
+        {"an editor's LF", "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\tx\n", true},
+        {"an earlier version's TAB in the task", "Start\tMon Jan 03 09:15:00\t00:00:00\t$0.00\ta\tb\r\n", true},
+        {"a clock gone back", "Stop\tMon Jan 03 09:15:00\t-1:-2:-5\t$-5.00\t\r\n", true},
+        {"a total that is no number", "Stop\tMon Jan 03 09:15:00\t00:00:01\t$-nan\t\r\n", true},
+        {"a long count", "Stop\tMon Jan 03 09:15:00\t596523:14:07\t$123456789012.34\t\r\n", true},
+        {"a blank before the day", "Stop\tMon Jan  3 09:15:00\t00:00:01\t$1.00\t\r\n", true},
+        {"a shell file", "alias ll='ls -l'\n", false},
+        {"a log line and then a command", line + "touch PWNED\n", false},
+        {"no line end", line.substr(0, line.size() - 2), false},
+        {"no task field", "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\r\n", false},
+        {"another event", "Pause\tTue Mar 01 14:05:09\t01:00:00\t$45.00\t\r\n", false},
+        {"another month", "Stop\tTue Foo 01 14:05:09\t01:00:00\t$45.00\t\r\n", false},
+        {"one decimal", "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.0\t\r\n", false},
+        {"no dollar", "Stop\tTue Mar 01 14:05:09\t01:00:00\t45.00\t\r\n", false},
+        {"a CR inside", "Stop\tTue Mar 01 14:05:09\t01:00:00\t$45.00\ta\rb\r\n", false},
+        {"a short date", "Stop\tTue Mar 01 14:05\t01:00:00\t$45.00\t\r\n", false},
+        {"only a line end", "\r\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsActivityLogTail(c.text.data(), static_cast<UINT>(c.text.size())), c.log) << c.what;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/log.h"
+#include "log_texts.h"
 #include "support/program_fixture.h"
 #include "support/wait.h"
 
@@ -26,9 +27,11 @@ protected:
         std::filesystem::remove_all(dir);
         ProgramTest::TearDown();
     }
+    // A log of the user's, as the timer wrote it.
     std::string MakeFile(const std::string& name) const {
         std::string p = (dir / name).string();
-        std::ofstream(p) << "line\r\n";
+        std::ofstream(p) << kLogLine;
+        TrustLogPath(p.c_str());
         return p;
     }
     // A path of exactly the longest length the dialog stores.
@@ -221,7 +224,8 @@ TEST_F(LoggingDialogTest, ResetLogFileRemovesTheShownFileOnlyOnYes) {
 // A path cut to a shorter buffer could name another file; the whole one is removed.
 TEST_F(LoggingDialogTest, ResetLogFileActsOnTheWholePath) {
     const std::string path = LongestPath();
-    std::ofstream(path) << "line\r\n";
+    std::ofstream(path) << kLogLine;
+    TrustLogPath(path.c_str());
     const std::string cut = path.substr(0, 79);
     std::ofstream(cut) << "another file\r\n";
     automation::AnswerMessageBoxes({IDYES});

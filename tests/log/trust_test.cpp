@@ -3,19 +3,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "log/log.h"
+#include "log_texts.h"
+#include "support/file_bytes.h"
 #include "support/program_fixture.h"
 
 namespace {
-
-constexpr const char* kQuestionStart = "This timer appends its activity log to\n";
 
 class LogTrustTest : public ProgramTest {
 protected:
@@ -26,20 +28,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         victim = (dir / "victim").string();
-        Write(victim, "precious\n");
+        WriteWhole(victim, "precious\n");
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
         ProgramTest::TearDown();
-    }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     static std::string TrustFile() { return ConfigFolder() + "/kobaltix/trusted-logs"; }
     // The record as a foreign timer file brings it.
@@ -85,7 +78,7 @@ TEST_F(LogTrustTest, AnUntrustedLogPathIsAskedAboutOnce) {
         ConfirmLogPath(MainWindow);
         EXPECT_EQ(Timer.LoggingOn, c.loggingAfter);
         EXPECT_EQ(Timer.ResetLogOnReset, c.resetAfter);
-        EXPECT_EQ(Read(victim), "precious\n");
+        EXPECT_EQ(ReadWhole(victim), "precious\n");
         ASSERT_EQ(automation::MessageBoxes().size(), c.asked ? 1u : 0u);
         if (!c.asked) continue;
         const automation::MessageBoxRecord& box = automation::MessageBoxes()[0];
@@ -108,11 +101,11 @@ TEST_F(LogTrustTest, YesRemembersTheFullPathForThisUserAlone) {
     // What the list held stays, a last line without its line end too.
     const std::string earlier = "/elsewhere/a.log\n" + std::string(5000, 'x') + "\n/elsewhere/b.log";
     std::filesystem::create_directories(ConfigFolder() + "/kobaltix");
-    Write(TrustFile(), earlier);
+    WriteWhole(TrustFile(), earlier);
     automation::AnswerMessageBoxes({IDYES});
     LoadForeign((sub / ".." / "victim").string(), 1, 0);
     ConfirmLogPath(MainWindow);
-    EXPECT_EQ(Read(TrustFile()), earlier + "\n" + victim + "\n");
+    EXPECT_EQ(ReadWhole(TrustFile()), earlier + "\n" + victim + "\n");
     struct stat st;
     ASSERT_EQ(stat(TrustFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -141,8 +134,8 @@ TEST_F(LogTrustTest, ADamagedOrUnwritableListIsNeverFatal) {
         void (*spoil)();
     };
     const Case cases[] = {
-        {"binary junk", [] { Write(TrustFile(), std::string("\0\xff\n/\n\x1b[2J", 10) + std::string(9000, 'x')); }},
-        {"empty", [] { Write(TrustFile(), ""); }},
+        {"binary junk", [] { WriteWhole(TrustFile(), std::string("\0\xff\n/\n\x1b[2J", 10) + std::string(9000, 'x')); }},
+        {"empty", [] { WriteWhole(TrustFile(), ""); }},
         {"a folder in its place", [] { std::filesystem::create_directories(TrustFile()); }},
     };
     for (const Case& c : cases) {
@@ -196,19 +189,55 @@ TEST_F(LogTrustTest, TheLoggingDialogTrustsWhatTheUserChoseOrTurnedOn) {
     }
 }
 
+// OK with the reset box checked confirms that this timer deletes its log, from now on;
+// unchecked, or cancelled, it confirms nothing.
+TEST_F(LogTrustTest, TheLoggingDialogConfirmsDeletingForThisTimer) {
+    const std::string log = (dir / "job.log").string();
+    struct Case {
+        const char* what;
+        bool check, ok;
+        bool deleted;
+    };
+    const Case cases[] = {{"checked, Cancel", true, false, false}, {"checked, OK", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWhole(log, kLogLine);
+        lstrcpy(CurrentPath, (dir / "job.KBX").c_str());
+        InitTimerRecord();
+        lstrcpy(Timer.LogFileName, log.c_str());
+        LogDeletionConfirmed = FALSE;
+        Run(RunLoggingDialog, [&](HWND dialog) {
+            if (c.check) ClickItem(dialog, IDD_RESETONRESET);
+            ClickItem(dialog, c.ok ? IDOK : IDCANCEL);
+        });
+        DeleteLogFile();
+        EXPECT_EQ(std::filesystem::exists(log), !c.deleted);
+    }
+    // Loaded again, the same timer file deletes without a question.
+    WriteWhole(log, kLogLine);
+    automation::ClearMessageBoxes();
+    LoadForeign(log, 0, 1);
+    ConfirmLogPath(MainWindow);
+    EXPECT_TRUE(Questions().empty());
+    DeleteLogFile();
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
 // A link is followed only to a file that is itself trusted, checked at every line and
 // every reset.
 TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     const std::string log = (dir / "job.log").string();
-    Write(log, "mine\r\n");
+    const std::string other = (dir / "other.log").string();
+    WriteWhole(log, kLogLine);
+    WriteWhole(other, kLogLine);
     TrustLogPath(log.c_str());
     LoadForeign(log, 1, 1);
 
     std::filesystem::remove(log);
-    std::filesystem::create_symlink(victim, log);
+    std::filesystem::create_symlink(other, log);
     EXPECT_EQ(LogEvent("Start"), -1);
     DeleteLogFile();
-    EXPECT_EQ(Read(victim), "precious\n");
+    EXPECT_EQ(ReadWhole(other), kLogLine);
     EXPECT_TRUE(std::filesystem::is_symlink(log));
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].text, log);
@@ -219,28 +248,37 @@ TEST_F(LogTrustTest, ALinkIsFollowedOnlyToATrustedFile) {
     automation::AnswerMessageBoxes({IDYES});
     ConfirmLogPath(MainWindow);
     ASSERT_EQ(Questions().size(), 1u);
-    EXPECT_NE(Questions()[0].text.find(log + "\n(a link to " + victim + ")\n"), std::string::npos);
+    EXPECT_NE(Questions()[0].text.find(log + "\n(a link to " + other + ")\n"), std::string::npos);
     EXPECT_GT(LogEvent("Stop"), 0);
-    EXPECT_TRUE(Read(victim).starts_with("precious\nStop\t"));
+    EXPECT_TRUE(ReadWhole(other).starts_with(std::string(kLogLine) + "Stop\t"));
     DeleteLogFile();
-    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::is_symlink(log));
 }
 
+// The device nodes are the test's own, never the machine's: a fault here must not
+// remove the machine's /dev/null.
 TEST_F(LogTrustTest, OnlyARegularFileIsEverALog) {
     const std::string fifo = (dir / "fifo.log").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = (dir / "folder.log").string();
     std::filesystem::create_directories(folder);
-    const std::string devices[] = {"/dev/null", "/dev/full"};
     std::vector<std::string> paths = {fifo, folder};
-    for (const std::string& d : devices)
-        if (access(d.c_str(), W_OK) == 0) paths.push_back(d);
+    struct Device {
+        const char* name;
+        unsigned major, minor;
+    };
+    for (const Device& d : {Device{"null.log", 1, 3}, Device{"full.log", 1, 7}}) {
+        const std::string node = (dir / d.name).string();
+        if (mknod(node.c_str(), S_IFCHR | 0600, makedev(d.major, d.minor)) == 0) paths.push_back(node);
+    }
+    if (paths.size() == 2) std::printf("device nodes skipped: mknod needs root\n");
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         automation::ClearMessageBoxes();
         TrustLogPath(path.c_str());
         LoadForeign(path, 1, 1);
+        LogDeletionConfirmed = TRUE;
         EXPECT_EQ(LogEvent("Start"), -1);  // a FIFO no one reads does not hang the timer
         ASSERT_EQ(automation::MessageBoxes().size(), 1u);
         EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
@@ -252,7 +290,8 @@ TEST_F(LogTrustTest, OnlyARegularFileIsEverALog) {
 // Readers of a shared log may lock it as they like: no timer waits for them.
 TEST_F(LogTrustTest, AReadersLockDoesNotBlockTheLog) {
     const std::string log = (dir / "shared.log").string();
-    Write(log, "");
+    WriteWhole(log, "");
+    TrustLogPath(log.c_str());
     const int reader = open(log.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
     ASSERT_EQ(flock(reader, LOCK_EX | LOCK_NB), 0);
@@ -260,7 +299,7 @@ TEST_F(LogTrustTest, AReadersLockDoesNotBlockTheLog) {
     EXPECT_GT(LogEvent("Start"), 0);
     EXPECT_TRUE(automation::MessageBoxes().empty());
     close(reader);
-    EXPECT_TRUE(Read(log).starts_with("Start\t"));
+    EXPECT_TRUE(ReadWhole(log).starts_with("Start\t"));
 }
 
 }  // namespace

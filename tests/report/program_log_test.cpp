@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats.h"
+#include "log/log.h"
 #include "report_fixture.h"
 #include "timer_file.h"
 #include "support/app_fixture.h"
@@ -30,6 +31,7 @@ protected:
         log = Path("activity.log");
         Timer.LoggingOn = 1;
         std::strcpy(Timer.LogFileName, log.c_str());
+        TrustLogPath(Timer.LogFileName);
         Timer.HourlyRate = 60.0;
     }
     void TearDown() override {

@@ -28,6 +28,7 @@ TEST_F(ForeignTimer, TaskLineBreaksDoNotSplitTheLogLine) {
     const std::string log = std::string(folder) + "/job.log";
     Timer.LoggingOn = 1;
     std::snprintf(Timer.LogFileName, LOG_PATH_SIZE, "%s", log.c_str());
+    TrustLogPath(Timer.LogFileName);
     std::snprintf(Timer.Task, sizeof Timer.Task, "review\r\nssh-ed25519 AAAA intruder\nend\r");
 
     LogEvent("Start");

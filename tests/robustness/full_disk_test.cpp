@@ -117,7 +117,9 @@ TEST_F(FullDisk, FailedSaveKeepsTheOldFileAndTheNextSaveSucceeds) {
 TEST_F(FullDisk, LogLineThatDoesNotFitLeavesNoHalfLine) {
     const std::string log = OnDisk("activity.log");
     // Up to a few bytes short of a block, so that the line has to start a new one.
-    WriteBytes(log, std::string(4096 - 10, 'o'));
+    const std::string lastLine = "Stop\tMon Jan 12 13:48:20\t00:01:40\t$6.00\tDesign\r\n";
+    const std::string earlier = std::string(4096 - 10 - lastLine.size() - 1, 'o') + "\n" + lastLine;
+    WriteBytes(log, earlier);
     TimerRecord record = DefaultRecord();
     record.LoggingOn = 1;
     std::snprintf(record.LogFileName, LOG_PATH_SIZE, "%s", log.c_str());
@@ -133,7 +135,7 @@ TEST_F(FullDisk, LogLineThatDoesNotFitLeavesNoHalfLine) {
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].text, log);
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "Couldn't Open File");
-    EXPECT_EQ(ReadBytes(log), std::string(4096 - 10, 'o'));
+    EXPECT_EQ(ReadBytes(log), earlier);
     EXPECT_TRUE(IsRunning());
 
     MakeRoom();

@@ -1,9 +1,14 @@
 #include "qt/msgbox.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <vector>
 
 #include "qt/text.h"
@@ -30,15 +35,56 @@ QMessageBox::Icon IconOf(driver::BoxSign sign) {
     return QMessageBox::NoIcon;
 }
 
+// A word longer than a line (a path, mostly) may break after any of its characters, so
+// that the box grows in height and shows the whole of it rather than cutting it.
+QString Breakable(const QString& text) {
+    constexpr int kLongWord = 32;
+    QString shown;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int inWord = 0;
+    qsizetype from = 0;
+    for (qsizetype to = graphemes.toNextBoundary(); to != -1; to = graphemes.toNextBoundary()) {
+        const QString piece = text.mid(from, to - from);
+        const bool blank = piece.front().isSpace();
+        if (!blank && inWord >= kLongWord) shown += QChar(0x200B);
+        inWord = blank ? 0 : inWord + 1;
+        shown += piece;
+        from = to;
+    }
+    return shown;
+}
+
+// Shows its text breakable. Ctrl+C copies what is selected of it, or all of it, as it
+// was given: a path pasted elsewhere must be the path.
+class WrappingMessageBox final : public QMessageBox {
+public:
+    WrappingMessageBox(QWidget* owner, const QString& text) : QMessageBox(owner), text_(text) {
+        setTextFormat(Qt::PlainText);
+        setText(Breakable(text_));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(event);
+        QString copied = text_;
+        for (QObject* child : children())
+            if (auto* label = qobject_cast<QLabel*>(child); label && label->hasSelectedText())
+                copied = label->selectedText();
+        QGuiApplication::clipboard()->setText(copied.remove(QChar(0x200B)));
+        event->accept();
+    }
+
+private:
+    QString text_;
+};
+
 class MessageBoxPeer final : public WidgetPeer {
 public:
     MessageBoxPeer(const driver::PeerRequest& request, driver::WindowEvents& events) : WidgetPeer(request, events) {
         QWidget* ownerWidget = WidgetOf(request.owner);
-        auto box = std::make_unique<QMessageBox>(ownerWidget);
+        auto box = std::make_unique<WrappingMessageBox>(ownerWidget, FromAnsi(request.message));
         box_ = box.get();
-        box_->setText(FromAnsi(request.message));
         box_->setIcon(IconOf(request.sign));
-        box_->setTextFormat(Qt::PlainText);
         // The buttons keep the order the API side gave them; their roles say nothing to
         // the toolkit, so that only the one the request names answers Escape.
         for (const driver::BoxButton& b : request.buttons) {

@@ -36,6 +36,10 @@ void TestObserver::MessageBoxShown(HWND box) {
         answer = boxAnswers.front();
         boxAnswers.pop_front();
     }
+    if (!boxActions.empty()) {
+        boxActions.front()();
+        boxActions.pop_front();
+    }
     if (QWidget* widget = qt::WidgetOf(box)) QTimer::singleShot(0, widget, [box, answer] { Press(box, answer); });
 }
 
@@ -61,6 +65,12 @@ void ClearMessageBoxes() {
     win16::testing::NoteUse();
     Observer().boxes.clear();
     Observer().boxAnswers.clear();
+    Observer().boxActions.clear();
+}
+
+void WhileNextMessageBoxIsOpen(std::function<void()> action) {
+    win16::testing::NoteUse();
+    Observer().boxActions.push_back(std::move(action));
 }
 
 }  // namespace automation

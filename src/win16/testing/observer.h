@@ -48,6 +48,7 @@ public:
     int idleQueries = 0;
     std::vector<automation::PaintRecord> paints;
     std::deque<int> boxAnswers;
+    std::deque<std::function<void()>> boxActions;
     std::vector<automation::MessageBoxRecord> boxes;
     bool answeringFiles = false;
     std::deque<std::optional<std::string>> fileAnswers;

@@ -4,19 +4,40 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kernel/folder_walk.h"
 #include "support/temp_folder.h"
 #include "win16.h"
 
 namespace {
 
-BOOL Refuse(LPCSTR) { return FALSE; }
+BOOL Anywhere(LPCSTR) { return TRUE; }
 
-// Processes that all start appending to a missing file at the same moment: each line
-// arrives once and whole, or its writer is told it failed.
+// The one path a test approves.
+std::string approved;
+BOOL OnlyApproved(LPCSTR full) { return approved == full; }
+
+// A file whose last line begins with "ok".
+BOOL EndsInOk(LPCSTR tail, UINT length) {
+    const std::string text(tail, length);
+    const size_t last = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2);
+    return text.empty() || text.compare(last == std::string::npos ? 0 : last + 1, 2, "ok") == 0;
+}
+
+// A file whose last line is a writer's.
+BOOL EndsInWriterLine(LPCSTR tail, UINT length) {
+    const std::string text(tail, length);
+    const size_t last = text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+    return text.empty() || text.compare(last == std::string::npos ? 0 : last + 1, 7, "writer ") == 0;
+}
+
+// Processes that all start appending to a missing file at the same moment, each
+// checking the file's last line first: each line arrives once and whole, or its writer
+// is told it failed.
 TEST(SharedFileTest, RacingAppendersLoseNoLine) {
     constexpr int kWriters = 8, kLines = 100;
     for (int round = 0; round < 5; ++round) {
@@ -35,7 +56,8 @@ TEST(SharedFileTest, RacingAppendersLoseNoLine) {
                 int failed = 0;
                 for (int i = 0; i < kLines; ++i) {
                     const std::string line = "writer " + std::to_string(w) + " line " + std::to_string(i) + "\r\n";
-                    if (AppendSharedFile(log.c_str(), line.data(), static_cast<UINT>(line.size()), Refuse) !=
+                    if (AppendSharedFile(log.c_str(), line.data(), static_cast<UINT>(line.size()), Anywhere,
+                                         EndsInWriterLine) !=
                         static_cast<int>(line.size()))
                         ++failed;
                 }
@@ -68,7 +90,7 @@ TEST(SharedFileTest, ANewFileIsCreatedInPlace) {
     TempFolder folder;
     const std::string log = folder / "a.log";
     const mode_t mask = umask(022);
-    EXPECT_EQ(AppendSharedFile(log.c_str(), "one\n", 4, Refuse), 4);
+    EXPECT_EQ(AppendSharedFile(log.c_str(), "one\n", 4, Anywhere, nullptr), 4);
     umask(mask);
     EXPECT_EQ(folder.Read("a.log"), "one\n");
     struct stat st;
@@ -100,6 +122,70 @@ TEST(SharedFileTest, FullPathsResolveTheFoldersOnly) {
     ASSERT_TRUE(GetFileLinkTarget((folder / "alias/link").c_str(), full, sizeof full));
     EXPECT_EQ(std::string(full), folder / "real/target");
     EXPECT_FALSE(GetFileLinkTarget((folder / "real").c_str(), full, sizeof full));
+}
+
+// Both walks open real folders and refuse one that is a link, wherever it stands.
+TEST(SharedFileTest, FoldersAreWalkedWithoutFollowingALink) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "real/inner");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "alias");
+    for (const win16::FolderWalk walk : {win16::FolderWalk::Kernel, win16::FolderWalk::Components}) {
+        SCOPED_TRACE(walk == win16::FolderWalk::Kernel ? "kernel" : "components");
+        EXPECT_TRUE(win16::OpenFolderWithoutLinks(folder / "real/inner", walk));
+        EXPECT_TRUE(win16::OpenFolderWithoutLinks("/", walk));
+        for (const std::string& path : {folder / "alias", folder / "alias/inner"}) {
+            errno = 0;
+            EXPECT_FALSE(win16::OpenFolderWithoutLinks(path, walk)) << path;
+            EXPECT_NE(errno, 0);
+        }
+        EXPECT_FALSE(win16::OpenFolderWithoutLinks("relative/folder", walk));
+    }
+}
+
+// What the filters say goes: an unapproved path or link target is not reached, a file
+// that is refused keeps every byte, and an accepted one is written or removed.
+TEST(SharedFileTest, OnlyAnApprovedPathAndAnAcceptedFileAreTouched) {
+    TempFolder folder;
+    folder.Write("log", "ok 1\n");
+    folder.Write("other", "not a log\n");
+    folder.Write("other-log", "ok 2\n");
+    std::filesystem::create_symlink(folder / "other-log", folder / "link");
+    approved = folder / "log";
+    EXPECT_EQ(AppendSharedFile((folder / "log").c_str(), "ok 3\n", 5, OnlyApproved, EndsInOk), 5);
+    EXPECT_EQ(AppendSharedFile((folder / "other").c_str(), "ok 4\n", 5, OnlyApproved, EndsInOk), HFILE_ERROR);
+    approved = folder / "other";
+    EXPECT_EQ(AppendSharedFile((folder / "other").c_str(), "ok 4\n", 5, OnlyApproved, EndsInOk), HFILE_REFUSED);
+    EXPECT_EQ(RemoveSharedFile((folder / "other").c_str(), OnlyApproved, EndsInOk), HFILE_REFUSED);
+    approved = folder / "link";  // the link, but not where it leads
+    EXPECT_EQ(AppendSharedFile((folder / "link").c_str(), "ok 5\n", 5, OnlyApproved, EndsInOk), HFILE_ERROR);
+    EXPECT_EQ(RemoveSharedFile((folder / "link").c_str(), OnlyApproved, EndsInOk), FALSE);
+    EXPECT_EQ(folder.Read("log"), "ok 1\nok 3\n");
+    EXPECT_EQ(folder.Read("other"), "not a log\n");
+    EXPECT_EQ(folder.Read("other-log"), "ok 2\n");
+    approved = folder / "log";
+    EXPECT_EQ(RemoveSharedFile((folder / "log").c_str(), OnlyApproved, EndsInOk), TRUE);
+    EXPECT_FALSE(std::filesystem::exists(folder / "log"));
+}
+
+// Only the last line counts, and one longer than the tail is no line at all.
+TEST(SharedFileTest, TheContentFilterSeesTheLastLinesFromALineStart) {
+    TempFolder folder;
+    approved = folder / "log";
+    struct Case {
+        std::string content;
+        int result;
+    };
+    const Case cases[] = {
+        {"", 3},
+        {std::string(10000, 'x') + "\nok\n", 3},
+        {"ok\n" + std::string(10000, 'x') + "\n", HFILE_REFUSED},
+        {"ok" + std::string(SHARED_FILE_TAIL + 10, 'k') + "\n", HFILE_REFUSED},
+    };
+    for (const Case& c : cases) {
+        folder.Write("log", c.content);
+        EXPECT_EQ(AppendSharedFile((folder / "log").c_str(), "ok\n", 3, OnlyApproved, EndsInOk), c.result)
+            << c.content.substr(0, 20);
+    }
 }
 
 TEST(SharedFileTest, APrivateFileIsTheUsersAloneAndReplacedWhole) {

@@ -1,5 +1,10 @@
 // Message boxes and the modal loop.
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 
 #include "qt/msgbox.h"
@@ -55,6 +60,36 @@ TEST(MessageBoxFrame, IsWideEnoughForItsCaption) {
     ASSERT_NE(ok, nullptr);
     ok->click();
     EXPECT_EQ(win16::MessageBoxAnswer(box), IDOK);
+}
+
+// A path of any length, with no blank to break at, is shown whole: the box stays on
+// the screen and grows in height; Ctrl+C copies the text as it was given.
+TEST(MessageBoxFrame, ALongPathWrapsWhole) {
+    std::string path;
+    while (path.size() < 600) path += "/client-projects-archive";
+    const std::string text = "This timer appends its activity log to\n" + path + "/acme.log\n\nLog to this file?";
+    const HWND box = win16::OpenMessageBox(nullptr, text, "Warning", MB_YESNO | MB_ICONQUESTION);
+    ASSERT_NE(box, nullptr);
+    QWidget* widget = win16::qt::WidgetOf(box);
+    ASSERT_NE(widget, nullptr);
+    QLabel* label = widget->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    QString shown = label->text();
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(shown.toStdString(), text);
+    widget->adjustSize();
+    EXPECT_LE(widget->width(), widget->screen()->availableGeometry().width());
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GT(label->height(), 6 * label->fontMetrics().lineSpacing());  // the path over several lines
+
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &copy);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(), text);
+    QPushButton* no = win16::qt::MessageBoxButton(box, IDNO);
+    ASSERT_NE(no, nullptr);
+    no->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(

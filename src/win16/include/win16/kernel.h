@@ -112,16 +112,28 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 // Files shared with other programs and users (a log that several copies append to, in
-// a folder others may write). Only a regular file is written or removed, and none is
-// locked; a path whose last component is a symbolic link is followed only when
-// followLink approves the target, which it gets in the form of GetFullFilePath.
-typedef BOOL (*LINKFILTER)(LPCSTR target);
+// a folder others may write). A file is reached by its full path (see GetFullFilePath),
+// and only where trusted approves that path; its folders are then walked without
+// following any symbolic link, so a folder swapped for a link after the approval leads
+// nowhere. A last component that is a link is followed only where trusted approves the
+// full path of its target. Only a regular file is written or removed, only where
+// accepted approves what it holds, and none is locked.
+typedef BOOL (*PATHFILTER)(LPCSTR full);
+// The file's last bytes, at most SHARED_FILE_TAIL of them, from the start of a line
+// (all of a shorter file): whether the file may be written or removed.
+typedef BOOL (*CONTENTFILTER)(LPCSTR tail, UINT length);
+#define SHARED_FILE_TAIL 4096
+// The file is there, but accepted refused it: nothing was written or removed.
+#define HFILE_REFUSED (-2)
 
 // Appends in one write, at the end however many others append; a missing file is
-// created in place, exclusively. The count written, or HFILE_ERROR with nothing
-// written: a write cut short is taken back.
-int AppendSharedFile(LPCSTR path, const void* data, UINT count, LINKFILTER followLink);
-BOOL RemoveSharedFile(LPCSTR path, LINKFILTER followLink);
+// created in place, exclusively, without asking accepted. The count written,
+// HFILE_REFUSED, or HFILE_ERROR with nothing written: a write cut short is taken back.
+int AppendSharedFile(LPCSTR path, const void* data, UINT count, PATHFILTER trusted, CONTENTFILTER accepted);
+// Removes the file by its name within its folder, once the name still means the file
+// that accepted approved. TRUE when it was removed, FALSE when it was not there or could
+// not be removed, HFILE_REFUSED.
+int RemoveSharedFile(LPCSTR path, PATHFILTER trusted, CONTENTFILTER accepted);
 
 // The absolute path with "." and ".." and the folders' links resolved, the last
 // component as it stands. FALSE when the folder does not exist or it does not fit.

@@ -52,6 +52,9 @@ struct MessageBoxRecord {
 void AnswerMessageBoxes(std::vector<int> answers);
 const std::vector<MessageBoxRecord>& MessageBoxes();
 void ClearMessageBoxes();
+// Runs while the next message box is open, before it is answered: what another process
+// may do while the user reads it.
+void WhileNextMessageBoxIsOpen(std::function<void()> action);
 
 // File choosers. Each takes the next queued answer (a path, or nullopt for Cancel);
 // with none queued it is cancelled. Every chooser is recorded. An answer is what the
