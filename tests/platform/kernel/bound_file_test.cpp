@@ -335,6 +335,9 @@ TEST_F(BoundFileTest, AclAndExtendedAttributesSurviveSaves) {
         const std::string acl = Shell("getfacl -cpn '" + path + "'");
         const std::string attributes = Shell("getfattr --absolute-names -d -m '^user\\.' -e hex '" + path + "'");
         ASSERT_NE(acl.find("user:65534:rw-"), std::string::npos) << acl;
+        // Held open, the old file's inode cannot be reused by a save's new file.
+        const int held = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
         const struct stat before = Stat(path);
         auto saves = [&] {
             HBOUNDFILE file = BindFile(path.c_str());
@@ -351,6 +354,7 @@ TEST_F(BoundFileTest, AclAndExtendedAttributesSurviveSaves) {
         EXPECT_EQ(Shell("getfattr --absolute-names -d -m '^user\\.' -e hex '" + path + "'"), attributes);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
         EXPECT_EQ(f.Count(), c.secondLink ? 2u : 1u) << "a temporary file is left";
+        close(held);
     }
     // A file without an ACL gets none from the folder's default ACL at a save.
     TempFolder f;
