@@ -33,7 +33,8 @@ configure_and_build() {
 # hardening feature, the preprocessor's flags among the compiler's (CMake reads no
 # CPPFLAGS). Stack clash and control-flow protection are on by default from dpkg 1.22;
 # bookworm's needs them asked for. Run from the top folder, whose path -ffile-prefix-map
-# then takes out.
+# then takes out. The prefix is the package's, so that the PDF writer's module goes
+# where the libraries of a package go (the multiarch folder, no ldconfig).
 debian_flags() {
     (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all \
         DEB_CXXFLAGS_MAINT_APPEND="-fstack-clash-protection -fcf-protection" dpkg-buildflags --get "$1")
@@ -41,6 +42,8 @@ debian_flags() {
 debian_build_options() {
     echo "-DCMAKE_CXX_FLAGS=$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)"
     echo "-DCMAKE_EXE_LINKER_FLAGS=$(debian_flags LDFLAGS)"
+    echo "-DCMAKE_MODULE_LINKER_FLAGS=$(debian_flags LDFLAGS)"
+    echo "-DCMAKE_INSTALL_PREFIX=/usr"
 }
 
 # The locale tests run under a German locale, whose decimal comma the program must ignore:

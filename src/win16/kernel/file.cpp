@@ -59,13 +59,14 @@ std::string ResolvedPath(const std::string& path) {
     const std::string full = AbsolutePath(path);
     if (path.front() == '/' && !HasParentStep(path)) return TidiedPath(full);
     const size_t slash = full.rfind('/');
-    std::string folder = full.substr(0, slash);
+    // The root is kept as one character: GCC 12 at -O3 takes an assignment of "/" here
+    // for an overlapping copy (-Wrestrict, a false positive).
+    std::string folder = slash == 0 ? std::string(1, '/') : full.substr(0, slash);
     std::string name = full.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") {
         folder = full;  // a folder itself
         name.clear();
     }
-    if (folder.empty()) folder = "/";
     std::string resolved;
     if (char* real = realpath(folder.c_str(), nullptr)) {
         resolved = real;
