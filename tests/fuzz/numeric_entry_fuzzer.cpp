@@ -94,8 +94,11 @@ void FrequencyDialog(FuzzedDataProvider& in) {
     if (IsRunning()) {
         bool armed = false;
         for (const auto& timer : automation::Timers(MainWindow))
-            if (timer.id == TICK_TIMER) armed = timer.interval == TickInterval();
-        Check(armed, "the running tick does not run at the stored pace");
+            // The next tick comes at the next whole interval of the timer's own time.
+            if (timer.id == TICK_TIMER)
+                armed = TickInterval() == 0 ? timer.interval == 0
+                                            : timer.interval > TICK_LATENESS && timer.interval <= TickInterval() + TICK_LATENESS;
+        Check(armed, "the running tick does not come within the stored pace");
     }
 }
 
