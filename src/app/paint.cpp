@@ -4,7 +4,11 @@
 #include "core/timer_record.h"
 #include "dde/binding.h"
 
-static void DrawFigure(HDC hdc, int line, LPCSTR text, RECT* rect) {
+// A figure's line is cleared to the window's background and its text drawn whole in the
+// same paint, so a text that grew narrower (a kerned "11", a figure dated back, a smaller
+// fitted size) leaves nothing of the one before; the paint reaches the screen at once.
+static void DrawFigure(HDC hdc, HBRUSH background, int line, LPCSTR text, RECT* rect) {
+    FillRect(hdc, rect, background);
     SelectObject(hdc, FigureFont(hdc, line, text, rect));
     DrawText(hdc, text, -1, rect, DT_RIGHT);
 }
@@ -16,6 +20,7 @@ void OnPaint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
     RECT client;
     GetClientRect(hwnd, &client);
     ComputeTextRects(client.right, client.bottom);
@@ -25,21 +30,22 @@ void OnPaint(HWND hwnd) {
     LONG seconds = CurrentSeconds();
     char text[MONEY_TEXT_SIZE];
     FormatElapsed(seconds, text, sizeof text);
-    DrawFigure(hdc, TIME_LINE, text, &TimeRect);
+    DrawFigure(hdc, background, TIME_LINE, text, &TimeRect);
 
     double cost = TimeCost(seconds);
     int width = MoneyFieldWidth(cost + Timer.AddIn);
     FormatWindowAmount(text, sizeof text, cost, width, FALSE);
-    DrawFigure(hdc, COST_LINE, text, &CostRect);
+    DrawFigure(hdc, background, COST_LINE, text, &CostRect);
     FormatWindowAmount(text, sizeof text, Timer.AddIn, width, TRUE);
-    DrawFigure(hdc, ADDIN_LINE, text, &AddInRect);
+    DrawFigure(hdc, background, ADDIN_LINE, text, &AddInRect);
     FormatWindowAmount(text, sizeof text, cost + Timer.AddIn, width, FALSE);
-    DrawFigure(hdc, TOTAL_LINE, text, &TotalRect);
+    DrawFigure(hdc, background, TOTAL_LINE, text, &TotalRect);
 
     SelectObject(hdc, SmallFont);
     DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER | DT_END_ELLIPSIS);  // as much as fits
 
     SelectObject(hdc, previousFont);
+    DeleteObject(background);
     EndPaint(hwnd, &ps);
 }
 
@@ -51,8 +57,8 @@ static void InvalidateBand(HWND hwnd, const RECT* client, int line, double right
     InvalidateRect(hwnd, &band, FALSE);
 }
 
-// Only the running figures are redrawn, opaque over the old ones, without erasing:
-// they never grow shorter while the timer runs. The time's band is the whole width.
+// Only the running figures are redrawn, without erasing the window: each paints its own
+// line afresh. The time's band is the whole width.
 void InvalidateFigures(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
