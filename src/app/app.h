@@ -57,9 +57,10 @@ void DeleteFonts(void);
 int FontWeight(int height);
 HFONT CreateArial(int height, int weight);
 
-// The font a figure line is drawn in: the large font, or a smaller size of it where the
-// text would not fit the line's width (fitted_font.cpp).
-HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
+// The font a figure line is drawn in: the large font, or a smaller size of it where a
+// text of its length would not fit the line's width (fitted_font.cpp). Adds
+// DT_END_ELLIPSIS to the format where even the smallest legible size is too wide.
+HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect, UINT* format);
 void DeleteFittedFonts(void);
 
 // Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to the record's interval and

@@ -8,9 +8,10 @@
 // same paint, so a text that grew narrower (a kerned "11", a figure dated back, a smaller
 // fitted size) leaves nothing of the one before; the paint reaches the screen at once.
 static void DrawFigure(HDC hdc, HBRUSH background, int line, LPCSTR text, RECT* rect) {
+    UINT format = DT_RIGHT;
     FillRect(hdc, rect, background);
-    SelectObject(hdc, FigureFont(hdc, line, text, rect));
-    DrawText(hdc, text, -1, rect, DT_RIGHT);
+    SelectObject(hdc, FigureFont(hdc, line, text, rect, &format));
+    DrawText(hdc, text, -1, rect, format);
 }
 
 void OnPaint(HWND hwnd) {

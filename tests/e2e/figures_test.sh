@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The figure lines as a user sees them under openbox: a figure never shows what the
-# timer does not hold: a narrower text leaves nothing of the one before it.
+# timer does not hold (a narrower text leaves nothing of the one before it), and the
+# size a line is drawn in holds while its text keeps its number of characters.
 set -euo pipefail
 program=$1
 
@@ -51,4 +52,23 @@ end_session
 [ "$(differing "$work/stopped.png" "$work/fresh.png")" = 0 ] ||
     fail "after Stop $(differing "$work/stopped.png" "$work/fresh.png") pixels differ from a fresh start"
 
+# The height of the ink in the time line (the top 17.5 % of the client area).
+ink_height() {  # IMAGE HEIGHT
+    convert "$1" -crop "x$(( $2 * 175 / 1000 ))+0+0" +repage -colorspace Gray -threshold 50% -negate \
+        -format '%@' info: | sed 's/^[0-9]*x\([0-9]*\)+.*/\1/'
+}
+# In a tall narrow window the time is fitted to its line; 00:11:10, 00:11:11 and
+# 00:11:12 have the same number of characters and are drawn in the same size.
+heights=""
+for elapsed in 670 671 672; do
+    record "$work/tall.KBX" 100 100 0 "$elapsed" 0 0 240 700 "Tall"
+    launch "$work/tall.KBX" "Tall"
+    shoot "$window" "$work/tall-$elapsed.png"
+    client_height=$(identify -format %h "$work/tall-$elapsed.png")
+    heights="$heights $(ink_height "$work/tall-$elapsed.png" "$client_height")"
+    end_session
+done
+read -r a b c <<<"$heights"
+[ "$a" = "$b" ] && [ "$b" = "$c" ] || fail "the time's height changes with its digits:$heights"
+[ -n "${KBX_E2E_SHOTS:-}" ] && cp "$work"/tall-671.png "$work/stopped.png" "$KBX_E2E_SHOTS/" || true
 echo PASS
