@@ -43,7 +43,8 @@ void OnPaint(HWND hwnd) {
     DrawFigure(hdc, background, TOTAL_LINE, text, &TotalRect);
 
     SelectObject(hdc, SmallFont);
-    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER | DT_END_ELLIPSIS);  // as much as fits
+    // As much as fits, as the user wrote it: an "&" is no mnemonic here.
+    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 
     SelectObject(hdc, previousFont);
     DeleteObject(background);

@@ -72,7 +72,7 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
     StartAt(300, 200);
     Timer.Elapsed = 3725;
     Timer.HourlyRate = 100.0;
-    std::strcpy(Timer.Task, "Design review");
+    std::strcpy(Timer.Task, "Design & review");
     automation::ClearPaints();
     InvalidateRect(MainWindow, NULL, TRUE);
     Pump();
@@ -88,7 +88,7 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
     const Line lines[] = {
         {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},           {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
         {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},         {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
-        {"Design review", {15, 175, 284, 199}, DT_VCENTER | DT_END_ELLIPSIS, 17},
+        {"Design & review", {15, 175, 284, 199}, DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, 17},
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(lines[i].text);

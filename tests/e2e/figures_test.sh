@@ -70,5 +70,11 @@ for elapsed in 670 671 672; do
 done
 read -r a b c <<<"$heights"
 [ "$a" = "$b" ] && [ "$b" = "$c" ] || fail "the time's height changes with its digits:$heights"
+# A title the user wrote is the caption as it stands, "&" and all.
+record "$work/amp.KBX" 100 0 0 0 0 0 400 300 "R&D"
+launch "$work/amp.KBX" "R&D"
+[ "$(xprop -id "$window" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "R&D"' ] ||
+    fail "the caption of R&D: $(xprop -id "$window" _NET_WM_NAME)"
+end_session
 [ -n "${KBX_E2E_SHOTS:-}" ] && cp "$work"/tall-671.png "$work/stopped.png" "$KBX_E2E_SHOTS/" || true
 echo PASS
