@@ -90,7 +90,7 @@ const DialogControlResource AddInControls[] = {
 };
 
 const DialogControlResource TaskControls[] = {
-    {"EDIT", IDD_TASK, "", EDITTEXT, 4, 4, 238, 12},
+    {"EDIT", IDD_TASK, "", EDITTEXT | ES_AUTOHSCROLL, 4, 4, 238, 12},  // scrolls: a task may be longer than it
     {"BUTTON", IDOK, "OK", DEFPUSHBUTTON, 4, 19, 36, 15},
     {"BUTTON", IDCANCEL, "Cancel", PUSHBUTTON, 44, 19, 36, 15},
 };
