@@ -102,9 +102,10 @@ void OnTrayIcon(HWND hwnd, LPARAM event);
 
 // The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
 // untitled one, before the window closes or takes another file; TRUE when it may. A
-// failed save is reported with the question whether to go on all the same.
+// failed save is reported with the question whether to go on all the same; a cancelled
+// Save As of an untitled timer goes on where cancelGoesOn says so.
 void ReportSaveFailure(HWND hwnd);
-BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL cancelGoesOn);
 void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);

@@ -157,8 +157,8 @@ TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
         int answer;
         size_t fileDialogs;  // Save As, then Open
     };
-    // Yes and a cancelled Save As keep the untitled timer: nothing is opened.
-    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 1}};
+    // After Yes the Open chooser follows the Save As, also when that was cancelled.
+    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Start("");
@@ -173,6 +173,7 @@ TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
         EXPECT_EQ(automation::FileDialogs().size(), c.fileDialogs);
         if (c.answer == IDYES) {
             EXPECT_EQ(automation::FileDialogs()[0].title, "Save As");
+            EXPECT_NE(automation::FileDialogs()[1].title, "Save As");
         }
         DestroyWindow(MainWindow);
         Pump();
