@@ -116,5 +116,7 @@ void OnDestroy(HWND hwnd);
 extern WORD IdleAsk;
 extern WORD IdleMinutes;
 void LoadIdleSetting(void);
-BOOL SaveIdleSetting(void);
+BOOL SaveIdleAsk(WORD ask);
+BOOL SaveIdleMinutes(WORD minutes);
+void BeginIdleWatch(void);
 void CheckIdleTime(HWND hwnd);

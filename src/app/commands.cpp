@@ -21,6 +21,7 @@ static void StartCommand(HWND hwnd) {
     Modified = 1;
     ArmTickTimer(hwnd);
     StartTiming();
+    BeginIdleWatch();
     EnableWindow(StopButton, TRUE);
     EnableWindow(StartButton, FALSE);
     InvalidateRect(hwnd, NULL, FALSE);

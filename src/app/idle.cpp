@@ -16,12 +16,13 @@
 WORD IdleAsk;
 WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
 
-static LONG LastCheck;  // calendar time of the last check; 0 before the first
+static LONG LastCheck;  // calendar time of the last check; 0 before the first of a run
 static LONG AwaySince;  // when the idle time being watched began; 0 while none is
 static LONG AwayUntil;  // when it ended, once it has; 0 while it goes on
 static BOOL Asking;     // the question is open: its ticks leave the watch alone
 
-// A missing or damaged setting is the default.
+// A missing or damaged setting is the default. Read at every check and when the dialog
+// opens, for another copy may have changed it; an unchanged file is not read again.
 void LoadIdleSetting(void) {
     UINT ask = GetPrivateProfileInt("Idle", "Ask", 0, PROFILE_NAME);
     UINT minutes = GetPrivateProfileInt("Idle", "Minutes", DEFAULT_IDLE_MINUTES, PROFILE_NAME);
@@ -29,11 +30,20 @@ void LoadIdleSetting(void) {
     IdleMinutes = minutes >= 1 && minutes <= MAX_IDLE_MINUTES ? static_cast<WORD>(minutes) : DEFAULT_IDLE_MINUTES;
 }
 
-BOOL SaveIdleSetting(void) {
-    char minutes[8];
-    std::snprintf(minutes, sizeof minutes, "%u", static_cast<unsigned>(IdleMinutes));
-    return WritePrivateProfileString("Idle", "Ask", IdleAsk ? "1" : "0", PROFILE_NAME) &&
-           WritePrivateProfileString("Idle", "Minutes", minutes, PROFILE_NAME);
+// Each part of the setting is written on its own, so a copy writes only what its user
+// changed and leaves the other part as another copy may have set it.
+BOOL SaveIdleAsk(WORD ask) {
+    if (!WritePrivateProfileString("Idle", "Ask", ask ? "1" : "0", PROFILE_NAME)) return FALSE;
+    IdleAsk = ask ? 1 : 0;
+    return TRUE;
+}
+
+BOOL SaveIdleMinutes(WORD minutes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(minutes));
+    if (!WritePrivateProfileString("Idle", "Minutes", text, PROFILE_NAME)) return FALSE;
+    IdleMinutes = minutes;
+    return TRUE;
 }
 
 // Stopped as of that moment, with the figures and the log line of then; not saved.
@@ -67,22 +77,24 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
     }
 }
 
+// A start, or a running timer shown from its file, begins a new watch at the next check.
+void BeginIdleWatch(void) { LastCheck = 0; }
+
 // Asks the desktop at most once a second, and only at the ticks of a running timer.
 // A tick much later than its interval means the machine slept: that asks at once. The
-// first check after a start only begins the watch, with the setting as it is now.
+// first check after a start only begins the watch; so does the first with Ask on.
 void CheckIdleTime(HWND hwnd) {
     if (!IsRunning() || Asking) return;
     LONG now = GetCalendarTime();
     if (now == LastCheck) return;
     LONG previous = LastCheck;
     LastCheck = now;
-    if (previous == 0 || previous - Timer.StartTime < 0 || now - previous < 0) {
+    LoadIdleSetting();
+    if (previous == 0 || now - previous < 0 || !IdleAsk) {
         AwaySince = 0;
         AwayUntil = 0;
-        LoadIdleSetting();  // another copy may have changed it since
         return;
     }
-    if (!IdleAsk) return;
     if (now - previous > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
         if (!AwaySince) AwaySince = previous;
         AwayUntil = now;

@@ -48,6 +48,7 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
     // A running timer resumes from its saved start, counting the time it was closed.
     if (Timer.Running == 1) {
         ArmTickTimer(hwnd);
+        BeginIdleWatch();
         if (Timer.AddIn == 0.0) Timer.AddIn = Timer.InitialValue;  // as a start would: an add-in stays
         Timer.Running = 1;
         EnableWindow(StopButton, TRUE);

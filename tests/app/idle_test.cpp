@@ -220,6 +220,41 @@ TEST_F(IdleDetection, TheFirstTickAfterAStartIsNoSleep) {
     EXPECT_EQ(automation::DropDialogHandlers(), 1) << "a question opened";
 }
 
+// Another copy turns asking on while this one runs: the next checks read it, and the
+// question comes as if it had been on all along.
+TEST_F(IdleDetection, ASettingChangedByAnotherCopyIsReadAtTheNextCheck) {
+    StartLoggingTimer("[Idle]\nAsk=0\nMinutes=1\n");
+    TicksUntil(kStart + 30, kAway);
+    WriteProfile("[Idle]\nAsk=1\nMinutes=1\n");
+    AnswerQuestion(IDD_KEEP);
+    TicksUntil(kAnswered, kAway, kBack);
+    EXPECT_EQ(questionText, "You were away from 13:48 to 14:27 (39 minutes).");
+}
+
+// The dialog shows the setting as it is now, and OK writes only what its user changed:
+// what another copy wrote meanwhile stays.
+TEST_F(IdleDetection, TheDialogShowsTheSettingAfreshAndWritesOnlyWhatChanged) {
+    WriteProfile("[Idle]\nAsk=0\nMinutes=15\n");
+    Start("");
+    WriteProfile("[Idle]\nAsk=1\nMinutes=15\n");
+    UINT shownAsk = 2;
+    automation::OnNextDialog([&](HWND dialog) {
+        shownAsk = IsDlgButtonChecked(dialog, IDD_IDLEASK);
+        WriteProfile("[Idle]\nAsk=0\nMinutes=15\n");  // another copy turns it off again
+        SetDlgItemText(dialog, IDD_IDLEMINUTES, "");
+        automation::TypeText(GetDlgItem(dialog, IDD_IDLEMINUTES), "30");
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    Command(IDM_IDLE);
+    EXPECT_EQ(shownAsk, 1u);
+    EXPECT_EQ(ReadBytes(Profile()), "[Idle]\nAsk=0\nMinutes=30\n");
+
+    automation::OnNextDialog([](HWND dialog) { automation::Click(GetDlgItem(dialog, IDOK)); });
+    WriteProfile("[Idle]\nAsk=1\nMinutes=5\n");
+    Command(IDM_IDLE);
+    EXPECT_EQ(ReadBytes(Profile()), "[Idle]\nAsk=1\nMinutes=5\n") << "OK without a change writes nothing";
+}
+
 struct ProfileCase {
     const char* name;
     std::string text;
