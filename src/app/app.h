@@ -118,5 +118,5 @@ extern WORD IdleMinutes;
 void LoadIdleSetting(void);
 BOOL SaveIdleAsk(WORD ask);
 BOOL SaveIdleMinutes(WORD minutes);
-void BeginIdleWatch(void);
+void BeginIdleWatch(LONG closedSince);
 void CheckIdleTime(HWND hwnd);

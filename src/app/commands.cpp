@@ -21,7 +21,7 @@ static void StartCommand(HWND hwnd) {
     Modified = 1;
     ArmTickTimer(hwnd);
     StartTiming();
-    BeginIdleWatch();
+    BeginIdleWatch(0);
     EnableWindow(StopButton, TRUE);
     EnableWindow(StartButton, FALSE);
     InvalidateRect(hwnd, NULL, FALSE);

@@ -16,7 +16,8 @@
 WORD IdleAsk;
 WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
 
-static LONG LastCheck;  // calendar time of the last check; 0 before the first of a run
+static LONG LastCheck;    // calendar time of the last check; 0 before the first of a run
+static LONG ClosedSince;  // a running timer shown from its file: its last save; else 0
 static LONG AwaySince;  // when the idle time being watched began; 0 while none is
 static LONG AwayUntil;  // when it ended, once it has; 0 while it goes on
 static BOOL Asking;     // the question is open: its ticks leave the watch alone
@@ -78,7 +79,12 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
 }
 
 // A start, or a running timer shown from its file, begins a new watch at the next check.
-void BeginIdleWatch(void) { LastCheck = 0; }
+// A timer that was closed while it ran was away from its last save: that first check
+// asks about the time since, when it is longer than the minutes.
+void BeginIdleWatch(LONG closedSince) {
+    LastCheck = 0;
+    ClosedSince = closedSince;
+}
 
 // Asks the desktop at most once a second, and only at the ticks of a running timer.
 // A tick much later than its interval means the machine slept: that asks at once. The
@@ -93,7 +99,12 @@ void CheckIdleTime(HWND hwnd) {
     if (previous == 0 || now - previous < 0 || !IdleAsk) {
         AwaySince = 0;
         AwayUntil = 0;
-        return;
+        if (previous == 0 && IdleAsk && ClosedSince && now - ClosedSince > static_cast<LONG>(IdleMinutes) * 60) {
+            AwaySince = ClosedSince;
+            AwayUntil = now;
+        }
+        ClosedSince = 0;
+        if (!AwayUntil) return;
     }
     if (now - previous > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
         if (!AwaySince) AwaySince = previous;

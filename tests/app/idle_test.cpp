@@ -1,5 +1,6 @@
 // Idle and sleep detection: the question on return, each answer as the record, the
 // log, the window, the clipboard and DDE see it afterwards, and the user's setting.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -253,6 +254,56 @@ TEST_F(IdleDetection, TheDialogShowsTheSettingAfreshAndWritesOnlyWhatChanged) {
     WriteProfile("[Idle]\nAsk=1\nMinutes=5\n");
     Command(IDM_IDLE);
     EXPECT_EQ(ReadBytes(Profile()), "[Idle]\nAsk=1\nMinutes=5\n") << "OK without a change writes nothing";
+}
+
+// A timer saved running at 18:00 and opened again the next morning was closed for the
+// night: with asking on, the first check asks about the time since its last save, as
+// about idle time; without, or after a shorter close, the closed time counts.
+TEST_F(IdleDetection, ATimerClosedWhileRunningAsksAboutTheTimeItWasClosed) {
+    constexpr LONG kStarted = kStart - 3600, kSaved = kStart, kOpened = kStart + 15 * 3600;
+    struct Case {
+        const char* name;
+        const char* profile;
+        LONG opened;
+        int button;  // 0: no question
+        LONG running, elapsed;
+    };
+    const Case cases[] = {
+        {"Keep", "[Idle]\nAsk=1\nMinutes=15\n", kOpened, IDD_KEEP, 1, 0},
+        {"Discard", "[Idle]\nAsk=1\nMinutes=15\n", kOpened, IDD_DISCARD, 1, 3600},
+        {"StopAt", "[Idle]\nAsk=1\nMinutes=15\n", kOpened, IDD_STOPAT, 0, 3600},
+        {"asking off", "[Idle]\nAsk=0\nMinutes=15\n", kOpened, 0, 1, 0},
+        {"closed for less than the minutes", "[Idle]\nAsk=1\nMinutes=15\n", kSaved + 10 * 60, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteProfile(c.profile);
+        TimerRecord record = DefaultRecord();
+        record.Running = 1;
+        record.StartTime = kStarted;
+        record.HourlyRate = 36.0;
+        file = Path("night.KBX");
+        WriteBytes(file, Image(record));
+        const timespec saved[2] = {{kSaved, 0}, {kSaved, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), saved, 0), 0);
+        automation::SetClock(c.opened);
+        automation::SetIdleSeconds(0);
+        questionText.clear();
+        if (c.button) AnswerQuestion(c.button);
+        Start(file);
+        Pump();
+        if (c.button) {
+            EXPECT_EQ(questionText, "You were away from 13:47 to 04:47 (900 minutes).");
+        } else {
+            EXPECT_EQ(automation::DropDialogHandlers(), 0);
+            EXPECT_EQ(questionText, "");
+        }
+        EXPECT_EQ(Timer.Running, c.running);
+        EXPECT_EQ(Timer.Elapsed, c.elapsed);
+        EXPECT_EQ(CurrentSeconds(), c.button == IDD_KEEP || !c.button ? c.opened - kStarted : 3600);
+    }
 }
 
 struct ProfileCase {

@@ -17,12 +17,14 @@ typedef struct tagOFSTRUCT {
     BYTE cBytes;
     BYTE fFixedDisk;
     WORD nErrCode;  // errno of a failure
+    LONG lastWritten;  // OF_EXIST: when the file was last written, in calendar seconds
     char szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT;
 
 // OpenFile names and tests files; it opens none. OF_PARSE puts the full name, with "."
 // and ".." taken out, in szPathName and gives 0; OF_EXIST gives 0 when there is a file
-// of that name that is no folder, its full name in szPathName. Anything else fails.
+// of that name that is no folder, its full name in szPathName and the time it was last
+// written in lastWritten. Anything else fails.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
 
 // Claims on files. A running copy claims the file it works on; while it holds the
