@@ -152,6 +152,17 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileKeepsTheTimerAndItsName) {
     EXPECT_EQ(double{RecordIn(held).HourlyRate}, 20.0);
 }
 
+// The Open chooser starts in the folder of the timer file, where its neighbours are.
+TEST_F(FileCommands, OpenChooserStartsInTheTimerFilesFolder) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    Start(first);
+    automation::ClearFileDialogs();
+    automation::AnswerFileDialogs({std::nullopt});
+    Command(IDM_OPEN);
+    ASSERT_EQ(automation::FileDialogs().size(), 1u);
+    EXPECT_EQ(automation::FileDialogs()[0].folder + "/first.KBX", first);
+}
+
 TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
     struct Case {
         int answer;
