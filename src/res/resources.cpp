@@ -126,9 +126,7 @@ const DialogControlResource AboutControls[] = {
 
 const DialogControlResource LoggingControls[] = {
     {"BUTTON", IDD_SETLOGFILE, "&Set Logging File", PUSHBUTTON, 7, 1, 169, 11},
-    {"STATIC", IDD_LOGPATH, "", LTEXT | WS_BORDER, 7, 14, 169, 8},
-    {"STATIC", -1, "", BLACKRECT, 10, 22, 168, 2},
-    {"STATIC", -1, "", BLACKRECT, 176, 16, 2, 6},
+    {"STATIC", IDD_LOGPATH, "", LTEXT | WS_BORDER, 7, 14, 169, 8},  // drawn as a read-only field
     {"BUTTON", IDD_VIEWLOG, "&View Logging File", PUSHBUTTON, 7, 26, 169, 11},
     {"BUTTON", IDD_LOGGINGON, "&Logging On", AUTOCHECKBOX, 9, 43, 50, 12},
     {"BUTTON", IDD_RESETONRESET, "&Reset Logging On Timer Reset", AUTOCHECKBOX, 66, 43, 112, 12},
