@@ -57,9 +57,10 @@ void DeleteFonts(void);
 int FontWeight(int height);
 HFONT CreateArial(int height, int weight);
 
-// The font a figure line is drawn in: the large font, or a smaller size of it where the
-// text would not fit the line's width (fitted_font.cpp).
-HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect);
+// The font a figure line is drawn in: the large font, or a smaller size of it where a
+// text of its length would not fit the line's width (fitted_font.cpp). Adds
+// DT_END_ELLIPSIS to the format where even the smallest legible size is too wide.
+HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect, UINT* format);
 void DeleteFittedFonts(void);
 
 // Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to come just after the
@@ -103,9 +104,10 @@ void OnTrayIcon(HWND hwnd, LPARAM event);
 
 // The window's end (closing.cpp). SaveBeforeLeaving saves the timer, or asks about an
 // untitled one, before the window closes or takes another file; TRUE when it may. A
-// failed save is reported with the question whether to go on all the same.
+// failed save is reported with the question whether to go on all the same; a cancelled
+// Save As of an untitled timer goes on where cancelGoesOn says so.
 void ReportSaveFailure(HWND hwnd);
-BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds);
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL cancelGoesOn);
 void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);
@@ -116,5 +118,7 @@ void OnDestroy(HWND hwnd);
 extern WORD IdleAsk;
 extern WORD IdleMinutes;
 void LoadIdleSetting(void);
-BOOL SaveIdleSetting(void);
+BOOL SaveIdleAsk(WORD ask);
+BOOL SaveIdleMinutes(WORD minutes);
+void BeginIdleWatch(LONG closedSince);
 void CheckIdleTime(HWND hwnd);

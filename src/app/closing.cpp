@@ -30,16 +30,16 @@ static BOOL GoOnAfterFailedSave(HWND hwnd, LPCSTR question) {
     return MessageBox(hwnd, text, "VOR.EXE", MB_YESNO | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
 
-// An untitled timer that was changed asks first. A cancelled Save As keeps the timer,
-// except when the session ends, which goes on.
-static BOOL SaveUntitled(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
+// An untitled timer that was changed asks first. A cancelled Save As keeps the window
+// open at its close; File Open and the end of the session go on, as after No.
+static BOOL SaveUntitled(HWND hwnd, LPCSTR question, BOOL cancelGoesOn) {
     switch (AskSaveUntitled(hwnd)) {
         case IDYES:
             switch (SendMessage(hwnd, WM_COMMAND, IDM_SAVEAS, 0)) {
                 case SAVE_FAILED:
                     return GoOnAfterFailedSave(hwnd, question);
                 case SAVE_CANCELLED:
-                    return sessionEnds;
+                    return cancelGoesOn;
                 default:
                     return TRUE;
             }
@@ -52,10 +52,10 @@ static BOOL SaveUntitled(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
 
 // A named timer that would not replace a file that is not a timer file is untitled
 // after its save, and goes on as one.
-BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL sessionEnds) {
+BOOL SaveBeforeLeaving(HWND hwnd, LPCSTR question, BOOL cancelGoesOn) {
     if (CurrentPath[0] && !SaveTimer(hwnd)) return GoOnAfterFailedSave(hwnd, question);
     if (CurrentPath[0] || !Modified) return TRUE;
-    return SaveUntitled(hwnd, question, sessionEnds);
+    return SaveUntitled(hwnd, question, cancelGoesOn);
 }
 
 void OnClose(HWND hwnd) {

@@ -21,6 +21,7 @@ static void StartCommand(HWND hwnd) {
     Modified = 1;
     ArmTickTimer(hwnd);
     StartTiming();
+    BeginIdleWatch(0);
     EnableWindow(StopButton, TRUE);
     EnableWindow(StartButton, FALSE);
     InvalidateRect(hwnd, NULL, FALSE);
@@ -80,10 +81,11 @@ static BOOL OpenChosenFile(HWND hwnd) {
     return TRUE;
 }
 
-// What the timer holds is saved first, as at the close. A file not taken leaves the
-// timer as it was, under its old name.
+// What the timer holds is saved first, as at the close; the Open chooser follows
+// whatever the user did in a Save As. A file not taken leaves the timer as it was,
+// under its old name.
 static LRESULT OpenCommand(HWND hwnd) {
-    if (!SaveBeforeLeaving(hwnd, "\n\nOpen another file anyway?", FALSE)) return 1;
+    if (!SaveBeforeLeaving(hwnd, "\n\nOpen another file anyway?", TRUE)) return 1;
     WithdrawTimerTopic();
     char previousPath[PATH_SIZE];
     std::strcpy(previousPath, CurrentPath);

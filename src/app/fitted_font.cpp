@@ -1,10 +1,20 @@
 // A figure wider than its line is drawn in a smaller size of the large font, so that it
-// is always shown whole. A fitted font is kept until the next size notification or
-// until its line's text takes another width, so a running timer makes none per tick.
+// is always shown whole. The size is chosen for the widest text of the figure's length
+// (every digit the widest one), so it holds while the figure keeps its number of
+// characters: the time does not grow and shrink as its digits change. It is kept until
+// the next size notification or until its line's text takes another length, so a
+// running timer makes none per tick. Below a legible size the figure stays at that size
+// and ends in "…".
 #include "app/app.h"
+#include "core/charges.h"
 
-static HFONT FittedFonts[FIGURE_LINES];
-static int FittedWidths[FIGURE_LINES];  // the width in the large font each was made for
+#define MIN_FIGURE_HEIGHT 8
+#define FIGURE_TEXT_SIZE MONEY_TEXT_SIZE
+
+static HFONT FittedFonts[FIGURE_LINES];  // none: the large font itself
+static int FittedLengths[FIGURE_LINES];  // the length each was chosen for; 0: none chosen
+static BOOL FittedElided[FIGURE_LINES];  // even the legible minimum is too wide
+static char WidestDigit;                 // in the large font; 0 until measured
 
 static int TextWidth(HDC hdc, HFONT font, LPCSTR text) {
     RECT extent = {0, 0, 0, 0};
@@ -13,25 +23,62 @@ static int TextWidth(HDC hdc, HFONT font, LPCSTR text) {
     return extent.right;
 }
 
-HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect) {
-    int room = rect->right - rect->left;
-    if (!LargeFont) return NULL;
-    int width = TextWidth(hdc, LargeFont, text);
-    if (width <= room) return LargeFont;
-    if (FittedFonts[line] && FittedWidths[line] == width) return FittedFonts[line];
+static char FindWidestDigit(HDC hdc) {
+    char widest = '0';
+    int widestWidth = -1;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const char text[2] = {digit, '\0'};
+        int width = TextWidth(hdc, LargeFont, text);
+        if (width > widestWidth) {
+            widest = digit;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
 
-    if (FittedFonts[line]) DeleteObject(FittedFonts[line]);
-    FittedFonts[line] = NULL;
-    FittedWidths[line] = width;
-    for (int height = LargeHeight * room / width; height >= 1; --height) {
+// The widest text of the figure's length: its digits all the widest digit.
+static void WidestForm(HDC hdc, LPCSTR text, LPSTR widest, int size) {
+    if (!WidestDigit) WidestDigit = FindWidestDigit(hdc);
+    int i = 0;
+    for (; text[i] != '\0' && i < size - 1; ++i) widest[i] = text[i] >= '0' && text[i] <= '9' ? WidestDigit : text[i];
+    widest[i] = '\0';
+}
+
+static void ChooseFigureFont(HDC hdc, int line, LPCSTR text, int room) {
+    char widest[FIGURE_TEXT_SIZE];
+    WidestForm(hdc, text, widest, sizeof widest);
+    int width = TextWidth(hdc, LargeFont, widest);
+    if (width <= room || width <= 0) return;
+
+    int least = LargeHeight < MIN_FIGURE_HEIGHT ? LargeHeight : MIN_FIGURE_HEIGHT;
+    int height = LargeHeight * room / width;
+    if (height >= LargeHeight) height = LargeHeight - 1;
+    if (height < least) height = least;
+    for (; height >= 1; --height) {
         HFONT font = CreateArial(height, FontWeight(LargeHeight));
-        if (!font) break;
-        if (TextWidth(hdc, font, text) <= room) {
+        if (!font) return;
+        BOOL fits = TextWidth(hdc, font, widest) <= room;
+        if (fits || height <= least) {
             FittedFonts[line] = font;
-            break;
+            FittedElided[line] = !fits;
+            return;
         }
         DeleteObject(font);
     }
+}
+
+HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect, UINT* format) {
+    if (!LargeFont) return NULL;
+    int length = lstrlen(text);
+    if (FittedLengths[line] != length) {
+        if (FittedFonts[line]) DeleteObject(FittedFonts[line]);
+        FittedFonts[line] = NULL;
+        FittedElided[line] = FALSE;
+        FittedLengths[line] = length;
+        ChooseFigureFont(hdc, line, text, rect->right - rect->left);
+    }
+    if (FittedElided[line]) *format |= DT_END_ELLIPSIS;
     return FittedFonts[line] ? FittedFonts[line] : LargeFont;
 }
 
@@ -39,6 +86,8 @@ void DeleteFittedFonts(void) {
     for (int line = 0; line < FIGURE_LINES; ++line) {
         if (FittedFonts[line]) DeleteObject(FittedFonts[line]);
         FittedFonts[line] = NULL;
-        FittedWidths[line] = 0;
+        FittedLengths[line] = 0;
+        FittedElided[line] = FALSE;
     }
+    WidestDigit = 0;
 }

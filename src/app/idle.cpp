@@ -19,13 +19,15 @@
 WORD IdleAsk;
 WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
 
-static LONG LastCheck;  // calendar time of the last check; 0 before the first
+static LONG LastCheck;    // calendar time of the last check; 0 before the first of a run
+static LONG ClosedSince;  // a running timer shown from its file: its last save; else 0
 static LONG AwaySince;  // when the idle time being watched began; 0 while none is
 static LONG AwayUntil;  // when it ended, once it has; 0 while it goes on
 static BOOL Asking;     // the question is open: its ticks leave the watch alone
 static LONG NextQuery;  // calendar time the desktop is next asked; 0: at the next check
 
-// A missing or damaged setting is the default.
+// A missing or damaged setting is the default. Read at every check and when the dialog
+// opens, for another copy may have changed it; an unchanged file is not read again.
 void LoadIdleSetting(void) {
     UINT ask = GetPrivateProfileInt("Idle", "Ask", 0, PROFILE_NAME);
     UINT minutes = GetPrivateProfileInt("Idle", "Minutes", DEFAULT_IDLE_MINUTES, PROFILE_NAME);
@@ -33,11 +35,20 @@ void LoadIdleSetting(void) {
     IdleMinutes = minutes >= 1 && minutes <= MAX_IDLE_MINUTES ? static_cast<WORD>(minutes) : DEFAULT_IDLE_MINUTES;
 }
 
-BOOL SaveIdleSetting(void) {
-    char minutes[8];
-    std::snprintf(minutes, sizeof minutes, "%u", static_cast<unsigned>(IdleMinutes));
-    return WritePrivateProfileString("Idle", "Ask", IdleAsk ? "1" : "0", PROFILE_NAME) &&
-           WritePrivateProfileString("Idle", "Minutes", minutes, PROFILE_NAME);
+// Each part of the setting is written on its own, so a copy writes only what its user
+// changed and leaves the other part as another copy may have set it.
+BOOL SaveIdleAsk(WORD ask) {
+    if (!WritePrivateProfileString("Idle", "Ask", ask ? "1" : "0", PROFILE_NAME)) return FALSE;
+    IdleAsk = ask ? 1 : 0;
+    return TRUE;
+}
+
+BOOL SaveIdleMinutes(WORD minutes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(minutes));
+    if (!WritePrivateProfileString("Idle", "Minutes", text, PROFILE_NAME)) return FALSE;
+    IdleMinutes = minutes;
+    return TRUE;
 }
 
 // Calendar times wrap in 32 bits as the record's do: a time from a file, or the clock,
@@ -86,25 +97,38 @@ static void AskAboutAwayTime(HWND hwnd, LONG from, LONG to) {
     }
 }
 
+// A start, or a running timer shown from its file, begins a new watch at the next check.
+// A timer that was closed while it ran was away from its last save: that first check
+// asks about the time since, when it is longer than the minutes.
+void BeginIdleWatch(LONG closedSince) {
+    LastCheck = 0;
+    ClosedSince = closedSince;
+}
+
 // Looks at most once a second, and only at the ticks of a running timer. The desktop is
 // asked only when the idle time can have reached the setting (it grows no faster than
 // the clock), at least once a minute, and every few seconds while the user is away.
 // A tick much later than its interval means the machine slept: that asks at once. The
-// first check after a start only begins the watch, with the setting as it is now.
+// first check after a start only begins the watch; so does the first with Ask on.
 void CheckIdleTime(HWND hwnd) {
     if (!IsRunning() || Asking) return;
     LONG now = GetCalendarTime();
     if (now == LastCheck) return;
     LONG previous = LastCheck;
     LastCheck = now;
-    if (previous == 0 || SecondsBetween(Timer.StartTime, previous) < 0 || SecondsBetween(previous, now) < 0) {
+    LoadIdleSetting();
+    if (previous == 0 || SecondsBetween(previous, now) < 0 || !IdleAsk) {
         AwaySince = 0;
         AwayUntil = 0;
         NextQuery = 0;
-        LoadIdleSetting();  // another copy may have changed it since
-        return;
+        if (previous == 0 && IdleAsk && ClosedSince &&
+            SecondsBetween(ClosedSince, now) > static_cast<LONG>(IdleMinutes) * 60) {
+            AwaySince = ClosedSince;
+            AwayUntil = now;
+        }
+        ClosedSince = 0;
+        if (!AwayUntil) return;
     }
-    if (!IdleAsk) return;
     if (SecondsBetween(previous, now) > static_cast<LONG>(TickInterval() / 1000) + SLEEP_MARGIN) {
         if (!AwaySince) AwaySince = previous;
         AwayUntil = now;

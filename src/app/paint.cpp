@@ -4,9 +4,14 @@
 #include "core/timer_record.h"
 #include "dde/binding.h"
 
-static void DrawFigure(HDC hdc, int line, LPCSTR text, RECT* rect) {
-    SelectObject(hdc, FigureFont(hdc, line, text, rect));
-    DrawText(hdc, text, -1, rect, DT_RIGHT);
+// A figure's line is cleared to the window's background and its text drawn whole in the
+// same paint, so a text that grew narrower (a kerned "11", a figure dated back, a smaller
+// fitted size) leaves nothing of the one before; the paint reaches the screen at once.
+static void DrawFigure(HDC hdc, HBRUSH background, int line, LPCSTR text, RECT* rect) {
+    UINT format = DT_RIGHT;
+    FillRect(hdc, rect, background);
+    SelectObject(hdc, FigureFont(hdc, line, text, rect, &format));
+    DrawText(hdc, text, -1, rect, format);
 }
 
 void OnPaint(HWND hwnd) {
@@ -17,6 +22,7 @@ void OnPaint(HWND hwnd) {
     HDC hdc = BeginPaint(hwnd, &ps);
     SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
     SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    HBRUSH background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // the class's, as it is now
     RECT client;
     GetClientRect(hwnd, &client);
     ComputeTextRects(client.right, client.bottom);
@@ -26,19 +32,20 @@ void OnPaint(HWND hwnd) {
     LONG seconds = CurrentSeconds();
     char text[MONEY_TEXT_SIZE];
     FormatElapsed(seconds, text, sizeof text);
-    DrawFigure(hdc, TIME_LINE, text, &TimeRect);
+    DrawFigure(hdc, background, TIME_LINE, text, &TimeRect);
 
     double cost = TimeCost(seconds);
     int width = MoneyFieldWidth(cost + Timer.AddIn);
     FormatWindowAmount(text, sizeof text, cost, width, FALSE);
-    DrawFigure(hdc, COST_LINE, text, &CostRect);
+    DrawFigure(hdc, background, COST_LINE, text, &CostRect);
     FormatWindowAmount(text, sizeof text, Timer.AddIn, width, TRUE);
-    DrawFigure(hdc, ADDIN_LINE, text, &AddInRect);
+    DrawFigure(hdc, background, ADDIN_LINE, text, &AddInRect);
     FormatWindowAmount(text, sizeof text, cost + Timer.AddIn, width, FALSE);
-    DrawFigure(hdc, TOTAL_LINE, text, &TotalRect);
+    DrawFigure(hdc, background, TOTAL_LINE, text, &TotalRect);
 
     SelectObject(hdc, SmallFont);
-    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER | DT_END_ELLIPSIS);  // as much as fits
+    // As much as fits, as the user wrote it: an "&" is no mnemonic here.
+    DrawText(hdc, Timer.Task, -1, &TaskRect, DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 
     SelectObject(hdc, previousFont);
     EndPaint(hwnd, &ps);
@@ -52,8 +59,8 @@ static void InvalidateBand(HWND hwnd, const RECT* client, int line, double right
     InvalidateRect(hwnd, &band, FALSE);
 }
 
-// Only the running figures are redrawn, opaque over the old ones, without erasing:
-// they never grow shorter while the timer runs. The time's band is the whole width.
+// Only the running figures are redrawn, without erasing the window: each paints its own
+// line afresh. The time's band is the whole width.
 void InvalidateFigures(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);

@@ -19,6 +19,12 @@ static int StoredShowCommand(void) {
     }
 }
 
+// When the file was last saved: for a timer that ran on, the time it was closed.
+static LONG LastSaved(void) {
+    OFSTRUCT of;
+    return OpenFile(CurrentPath, &of, OF_EXIST) == HFILE_ERROR ? 0 : of.lastWritten;
+}
+
 void ApplyTimerRecord(HWND hwnd, int showCommand) {
     // Placement values are 16-bit quantities. A record that was never placed (a short
     // file) keeps the rectangle the window system chose.
@@ -48,6 +54,7 @@ void ApplyTimerRecord(HWND hwnd, int showCommand) {
     // A running timer resumes from its saved start, counting the time it was closed.
     if (Timer.Running == 1) {
         ArmTickTimer(hwnd);
+        BeginIdleWatch(LastSaved());
         if (Timer.AddIn == 0.0) Timer.AddIn = Timer.InitialValue;  // as a start would: an add-in stays
         Timer.Running = 1;
         EnableWindow(StopButton, TRUE);

@@ -1,20 +1,41 @@
 // The timer's icon in the desktop's panel: the running icon while it runs, the title
 // and the figures in its tip, and a menu of the commands wanted from there.
 #include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
 #include "core/charges.h"
+#include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "res/kbx.h"
 
 #define TRAY_ICON 1
 #define TIP_SIZE (sizeof Timer.Title + MONEY_TEXT_SIZE + 32)
 
-// The first item is the toggle key's command, named for what it will do.
+// The first line names the timer, so that several can be told apart; then the toggle
+// key's command, named for what it will do.
+#define TRAY_STARTSTOP 2
+static char TrayName[2 * sizeof Timer.Title];
 static MenuResourceItem TrayMenu[] = {
-    {0, IDM_STARTSTOP, "&Start"}, {0, IDC_COPY, "&Copy"}, {0, IDM_SHOW, "S&how"},
-    {MF_SEPARATOR, 0, ""},        {0, IDM_EXIT, "E&xit"},
+    {MF_GRAYED, 0, TrayName},     {MF_SEPARATOR, 0, ""}, {0, IDM_STARTSTOP, "&Start"}, {0, IDC_COPY, "&Copy"},
+    {0, IDM_SHOW, "S&how"},       {MF_SEPARATOR, 0, ""}, {0, IDM_EXIT, "E&xit"},
 };
+
+// The title, or else the file's name, or else the program's; an "&" in it is shown as
+// it stands, not as a mnemonic.
+static void NameTimer(LPCSTR product) {
+    LPCSTR name = Timer.Title[0] ? Timer.Title : product;
+    if (!Timer.Title[0] && CurrentPath[0]) {
+        LPCSTR slash = std::strrchr(CurrentPath, '/');
+        name = slash ? slash + 1 : CurrentPath;
+    }
+    size_t kept = 0;
+    for (; *name && kept + 2 < sizeof TrayName; ++name) {
+        if (*name == '&') TrayName[kept++] = '&';
+        TrayName[kept++] = *name;
+    }
+    TrayName[kept] = '\0';
+}
 
 static void FillTrayIcon(NOTIFYICON* icon, HWND hwnd, char* tip) {
     // One reading of the clock for both figures, as a paint does.
@@ -25,7 +46,8 @@ static void FillTrayIcon(NOTIFYICON* icon, HWND hwnd, char* tip) {
     LoadString(ProgramInstance, IDS_PRODUCT, product, sizeof product);
     std::snprintf(tip, TIP_SIZE, "%s\n%s  $%s", Timer.Title[0] ? Timer.Title : product, elapsed, total);
 
-    TrayMenu[0].text = IsRunning() ? "S&top" : "&Start";
+    NameTimer(product);
+    TrayMenu[TRAY_STARTSTOP].text = IsRunning() ? "S&top" : "&Start";
     icon->hwnd = hwnd;
     icon->id = TRAY_ICON;
     icon->flags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU;

@@ -148,8 +148,18 @@ void AddDefaultExtension(LPSTR path, LPCSTR extension) {
     if (!std::strchr(slash ? slash + 1 : path, '.')) std::strcat(path, extension);
 }
 
+void FolderOf(LPCSTR path, LPSTR folder, int size) {
+    LPCSTR slash = std::strrchr(path, '/');
+    int length = slash ? static_cast<int>(slash == path ? 1 : slash - path) : 0;
+    if (length >= size) length = 0;
+    std::memcpy(folder, path, static_cast<size_t>(length));
+    folder[length] = '\0';
+}
+
+// The chooser opens in the folder of the timer file, where its neighbours are.
 BOOL ChooseTimerFileToOpen(HWND owner) {
     char customFilter[sizeof TimerFileTypes];
+    char folder[PATH_SIZE];
     std::memcpy(customFilter, TimerFileTypes, sizeof customFilter);
     OpenPathBuffer[0] = '\0';
 
@@ -162,6 +172,8 @@ BOOL ChooseTimerFileToOpen(HWND owner) {
     ofn.nFilterIndex = 0;
     ofn.lpstrFile = OpenPathBuffer;
     ofn.nMaxFile = sizeof OpenPathBuffer;
+    FolderOf(CurrentPath, folder, sizeof folder);
+    ofn.lpstrInitialDir = folder[0] ? folder : NULL;
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     ofn.lpstrDefExt = "KBX";
 

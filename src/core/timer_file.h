@@ -29,5 +29,6 @@ BOOL LoadTimerFile(HWND owner);
 int SaveTimerFile(HWND owner);
 
 void AddDefaultExtension(LPSTR path, LPCSTR extension);
+void FolderOf(LPCSTR path, LPSTR folder, int size);  // empty for a bare name
 BOOL ChooseTimerFileToOpen(HWND owner);
 BOOL ChooseTimerFileToSaveAs(HWND owner);

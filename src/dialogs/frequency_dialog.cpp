@@ -21,7 +21,7 @@ static BOOL CALLBACK FrequencyDialogProc(HWND dialog, UINT message, WPARAM wPara
         case WM_COMMAND:
             switch (wParam) {
                 case IDD_FREQUENCY:
-                    if (HIWORD(lParam) == EN_CHANGE) FilterNumericField(dialog, IDD_FREQUENCY, FALSE);
+                    if (HIWORD(lParam) == EN_CHANGE) FilterFrequencyField(dialog, IDD_FREQUENCY);
                     break;
                 case IDOK:
                     GetDlgItemText(dialog, IDD_FREQUENCY, text, sizeof text);

@@ -20,6 +20,9 @@ static void KeepDigits(HWND dialog) {
                        MAKELPARAM(static_cast<WORD>(kept), static_cast<WORD>(kept)));
 }
 
+// What the dialog showed: OK writes only what the user changed of it.
+static WORD ShownAsk, ShownMinutes;
+
 // Where the desktop does not tell idle time, asking cannot work: the check box is off
 // and a line says why, and what OK stores keeps the setting for a desktop that tells.
 static BOOL CALLBACK IdleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -27,6 +30,9 @@ static BOOL CALLBACK IdleDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
     switch (message) {
         case WM_INITDIALOG:
+            LoadIdleSetting();  // as another copy may have left it
+            ShownAsk = IdleAsk;
+            ShownMinutes = IdleMinutes;
             CheckDlgButton(dialog, IDD_IDLEASK, IdleAsk);
             wsprintf(text, "%u", static_cast<UINT>(IdleMinutes));
             SendDlgItemMessage(dialog, IDD_IDLEMINUTES, EM_LIMITTEXT, 3, 0);
@@ -51,13 +57,11 @@ static BOOL CALLBACK IdleDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                         SetFocus(GetDlgItem(dialog, IDD_IDLEMINUTES));
                         break;
                     }
-                    WORD previousAsk = IdleAsk, previousMinutes = IdleMinutes;
+                    WORD ask = ShownAsk;
                     if (IsWindowEnabled(GetDlgItem(dialog, IDD_IDLEASK)))
-                        IdleAsk = IsDlgButtonChecked(dialog, IDD_IDLEASK) ? 1 : 0;
-                    IdleMinutes = static_cast<WORD>(minutes);
-                    if (!SaveIdleSetting()) {
-                        IdleAsk = previousAsk;
-                        IdleMinutes = previousMinutes;
+                        ask = IsDlgButtonChecked(dialog, IDD_IDLEASK) ? 1 : 0;
+                    if ((ask != ShownAsk && !SaveIdleAsk(ask)) ||
+                        (minutes != ShownMinutes && !SaveIdleMinutes(static_cast<WORD>(minutes)))) {
                         MessageBox(dialog, "The idle setting could not be saved.", "Idle Detection",
                                    MB_OK | MB_ICONEXCLAMATION);
                         break;

@@ -16,16 +16,17 @@ char DecimalSeparator(void) {
     return usable ? text[0] : '.';
 }
 
+// Digits and the point in every field: the frequency's point ends its number, and in an
+// amount it is the decimal point or, where the desktop writes a decimal comma, maybe a
+// grouping mark (FieldAmount decides). An amount also takes the desktop's separator.
 static BOOL IsAccepted(char c, char separator, BOOL acceptMinus) {
-    return (c >= '0' && c <= '9') || c == separator || (acceptMinus && c == '-');
+    return (c >= '0' && c <= '9') || c == '.' || c == separator || (acceptMinus && c == '-');
 }
 
 // Called on EN_CHANGE. Writing the cleaned text back raises EN_CHANGE again; that
-// nested call finds nothing to remove and leaves the field alone. Where the desktop
-// writes a decimal comma, the point is its grouping mark and goes like any other.
-void FilterNumericField(HWND dialog, int id, BOOL acceptMinus) {
+// nested call finds nothing to remove and leaves the field alone.
+static void FilterField(HWND dialog, int id, char separator, BOOL acceptMinus) {
     char text[FILTER_TEXT_SIZE];
-    char separator = DecimalSeparator();
     int kept = 0;
     BOOL removed = FALSE;
 
@@ -43,6 +44,13 @@ void FilterNumericField(HWND dialog, int id, BOOL acceptMinus) {
     SendDlgItemMessage(dialog, id, EM_SETSEL, 0, MAKELPARAM(static_cast<WORD>(kept), static_cast<WORD>(kept)));
 }
 
+void FilterNumericField(HWND dialog, int id, BOOL acceptMinus) {
+    FilterField(dialog, id, DecimalSeparator(), acceptMinus);
+}
+
+// The frequency is a count in hundredths of a second, the same in every locale.
+void FilterFrequencyField(HWND dialog, int id) { FilterField(dialog, id, '.', FALSE); }
+
 // An amount as a field shows it: two decimals, with the desktop's separator.
 void FormatFieldAmount(LPSTR text, int size, double amount) {
     std::snprintf(text, static_cast<size_t>(size), "%3.2f", amount);
@@ -50,16 +58,34 @@ void FormatFieldAmount(LPSTR text, int size, double amount) {
     if (point) *point = DecimalSeparator();
 }
 
-// A field's text as a number: the desktop's separator is the decimal point, and a
-// point that is the grouping mark is skipped. The record keeps the point.
+static BOOL IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text's points can all be grouping marks: each one has a digit before it
+// and exactly three digits after it ("1.234", "1.234.567,50").
+static BOOL IsGroupedNumber(LPCSTR text) {
+    for (int i = 0; text[i] != '\0'; ++i) {
+        if (text[i] != '.') continue;
+        if (i == 0 || !IsDigit(text[i - 1])) return FALSE;
+        for (int d = 1; d <= 3; ++d)
+            if (!IsDigit(text[i + d])) return FALSE;
+        if (IsDigit(text[i + 4])) return FALSE;
+        i += 3;
+    }
+    return TRUE;
+}
+
+// A field's text as a number. Where the desktop writes a decimal comma, its points are
+// grouping marks and skipped, unless the text cannot be a grouped number: then the
+// point is the decimal point, as in a pasted "85.50". The record keeps the point.
 double FieldAmount(LPCSTR text) {
     char number[NUMBER_TEXT_SIZE];
     char separator = DecimalSeparator();
+    BOOL grouped = separator != '.' && IsGroupedNumber(text);
     int kept = 0;
     for (int i = 0; text[i] != '\0' && kept < NUMBER_TEXT_SIZE - 1; ++i) {
         if (text[i] == separator)
             number[kept++] = '.';
-        else if (text[i] != '.')
+        else if (text[i] != '.' || !grouped)
             number[kept++] = text[i];
     }
     number[kept] = '\0';

@@ -4,6 +4,7 @@
 #include "win16.h"
 
 void FilterNumericField(HWND dialog, int id, BOOL acceptMinus);
+void FilterFrequencyField(HWND dialog, int id);
 char DecimalSeparator(void);
 void FormatFieldAmount(LPSTR text, int size, double amount);
 double FieldAmount(LPCSTR text);

@@ -5,6 +5,8 @@
 static BOOL CALLBACK TaskDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            // The field scrolls and takes what the record keeps, however little it shows.
+            SendDlgItemMessage(dialog, IDD_TASK, EM_LIMITTEXT, sizeof Timer.Task - 1, 0);
             SetDlgItemText(dialog, IDD_TASK, Timer.Task);
             return TRUE;
 

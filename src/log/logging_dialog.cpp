@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
 #include "res/kbx.h"
@@ -15,17 +16,23 @@ static char ChosenFullPath[FULL_PATH_SIZE];
 
 static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
 
-static BOOL ChooseLogFile(HWND owner) {
+static BOOL ReadShownPath(HWND dialog);
+
+// The chooser starts at the log the dialog shows, or else in the timer file's folder.
+static BOOL ChooseLogFile(HWND dialog) {
     OPENFILENAME ofn;
+    char folder[PATH_SIZE];
 
     std::memset(&ofn, 0, sizeof ofn);
-    LogPathBuffer[0] = '\0';
+    if (!ReadShownPath(dialog)) LogPathBuffer[0] = '\0';
+    FolderOf(CurrentPath, folder, sizeof folder);
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
+    ofn.hwndOwner = dialog;
     ofn.lpstrFilter = LogFilter;
     ofn.nFilterIndex = 0;
     ofn.lpstrFile = LogPathBuffer;
     ofn.nMaxFile = sizeof LogPathBuffer;
+    ofn.lpstrInitialDir = folder[0] ? folder : NULL;
     ofn.lpstrTitle = "Set Log File";
     ofn.Flags = 0;
     ofn.lpstrDefExt = "LOG";

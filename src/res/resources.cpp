@@ -94,7 +94,7 @@ const DialogControlResource AddInControls[] = {
 };
 
 const DialogControlResource TaskControls[] = {
-    {"EDIT", IDD_TASK, "", EDITTEXT, 4, 4, 238, 12},
+    {"EDIT", IDD_TASK, "", EDITTEXT | ES_AUTOHSCROLL, 4, 4, 238, 12},  // scrolls: a task may be longer than it
     {"BUTTON", IDOK, "OK", DEFPUSHBUTTON, 4, 19, 36, 15},
     {"BUTTON", IDCANCEL, "Cancel", PUSHBUTTON, 44, 19, 36, 15},
 };
@@ -130,9 +130,7 @@ const DialogControlResource AboutControls[] = {
 
 const DialogControlResource LoggingControls[] = {
     {"BUTTON", IDD_SETLOGFILE, "&Set Logging File", PUSHBUTTON, 7, 1, 169, 11},
-    {"STATIC", IDD_LOGPATH, "", LTEXT | WS_BORDER, 7, 14, 169, 8},
-    {"STATIC", -1, "", BLACKRECT, 10, 22, 168, 2},
-    {"STATIC", -1, "", BLACKRECT, 176, 16, 2, 6},
+    {"STATIC", IDD_LOGPATH, "", LTEXT | WS_BORDER, 7, 14, 169, 8},  // drawn as a read-only field
     {"BUTTON", IDD_VIEWLOG, "&View Logging File", PUSHBUTTON, 7, 26, 169, 11},
     {"BUTTON", IDD_LOGGINGON, "&Logging On", AUTOCHECKBOX, 9, 43, 50, 12},
     {"BUTTON", IDD_RESETONRESET, "&Reset Logging On Timer Reset", AUTOCHECKBOX, 66, 43, 112, 12},

@@ -152,13 +152,24 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileKeepsTheTimerAndItsName) {
     EXPECT_EQ(double{RecordIn(held).HourlyRate}, 20.0);
 }
 
+// The Open chooser starts in the folder of the timer file, where its neighbours are.
+TEST_F(FileCommands, OpenChooserStartsInTheTimerFilesFolder) {
+    std::string first = SavedTimer("first.KBX", "First", 10.0);
+    Start(first);
+    automation::ClearFileDialogs();
+    automation::AnswerFileDialogs({std::nullopt});
+    Command(IDM_OPEN);
+    ASSERT_EQ(automation::FileDialogs().size(), 1u);
+    EXPECT_EQ(automation::FileDialogs()[0].folder + "/first.KBX", first);
+}
+
 TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
     struct Case {
         int answer;
         size_t fileDialogs;  // Save As, then Open
     };
-    // Yes and a cancelled Save As keep the untitled timer: nothing is opened.
-    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 1}};
+    // After Yes the Open chooser follows the Save As, also when that was cancelled.
+    const Case cases[] = {{IDCANCEL, 0}, {IDNO, 1}, {IDYES, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Start("");
@@ -173,6 +184,7 @@ TEST_F(FileCommands, OpenAsksAboutAModifiedUntitledTimer) {
         EXPECT_EQ(automation::FileDialogs().size(), c.fileDialogs);
         if (c.answer == IDYES) {
             EXPECT_EQ(automation::FileDialogs()[0].title, "Save As");
+            EXPECT_NE(automation::FileDialogs()[1].title, "Save As");
         }
         DestroyWindow(MainWindow);
         Pump();

@@ -1,5 +1,6 @@
 // Idle and sleep detection: the question on return, each answer as the record, the
 // log, the window, the clipboard and DDE see it afterwards, and the user's setting.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -299,6 +300,91 @@ TEST_F(IdleDetection, TimesAtTheEndsOfTheirRangeCountAsTheRecordSays) {
             EXPECT_EQ(RecordIn(path).Elapsed, expected);
             EXPECT_EQ(RecordIn(path).Running, 0);
         }
+    }
+}
+
+// Another copy turns asking on while this one runs: the next checks read it, and the
+// question comes as if it had been on all along.
+TEST_F(IdleDetection, ASettingChangedByAnotherCopyIsReadAtTheNextCheck) {
+    StartLoggingTimer("[Idle]\nAsk=0\nMinutes=1\n");
+    TicksUntil(kStart + 30, kAway);
+    WriteProfile("[Idle]\nAsk=1\nMinutes=1\n");
+    AnswerQuestion(IDD_KEEP);
+    TicksUntil(kAnswered, kAway, kBack);
+    EXPECT_EQ(questionText, "You were away from 13:48 to 14:27 (39 minutes).");
+}
+
+// The dialog shows the setting as it is now, and OK writes only what its user changed:
+// what another copy wrote meanwhile stays.
+TEST_F(IdleDetection, TheDialogShowsTheSettingAfreshAndWritesOnlyWhatChanged) {
+    WriteProfile("[Idle]\nAsk=0\nMinutes=15\n");
+    Start("");
+    WriteProfile("[Idle]\nAsk=1\nMinutes=15\n");
+    UINT shownAsk = 2;
+    automation::OnNextDialog([&](HWND dialog) {
+        shownAsk = IsDlgButtonChecked(dialog, IDD_IDLEASK);
+        WriteProfile("[Idle]\nAsk=0\nMinutes=15\n");  // another copy turns it off again
+        SetDlgItemText(dialog, IDD_IDLEMINUTES, "");
+        automation::TypeText(GetDlgItem(dialog, IDD_IDLEMINUTES), "30");
+        automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    Command(IDM_IDLE);
+    EXPECT_EQ(shownAsk, 1u);
+    EXPECT_EQ(ReadBytes(Profile()), "[Idle]\nAsk=0\nMinutes=30\n");
+
+    automation::OnNextDialog([](HWND dialog) { automation::Click(GetDlgItem(dialog, IDOK)); });
+    WriteProfile("[Idle]\nAsk=1\nMinutes=5\n");
+    Command(IDM_IDLE);
+    EXPECT_EQ(ReadBytes(Profile()), "[Idle]\nAsk=1\nMinutes=5\n") << "OK without a change writes nothing";
+}
+
+// A timer saved running at 18:00 and opened again the next morning was closed for the
+// night: with asking on, the first check asks about the time since its last save, as
+// about idle time; without, or after a shorter close, the closed time counts.
+TEST_F(IdleDetection, ATimerClosedWhileRunningAsksAboutTheTimeItWasClosed) {
+    constexpr LONG kStarted = kStart - 3600, kSaved = kStart, kOpened = kStart + 15 * 3600;
+    struct Case {
+        const char* name;
+        const char* profile;
+        LONG opened;
+        int button;  // 0: no question
+        LONG running, elapsed;
+    };
+    const Case cases[] = {
+        {"Keep", "[Idle]\nAsk=1\nMinutes=15\n", kOpened, IDD_KEEP, 1, 0},
+        {"Discard", "[Idle]\nAsk=1\nMinutes=15\n", kOpened, IDD_DISCARD, 1, 3600},
+        {"StopAt", "[Idle]\nAsk=1\nMinutes=15\n", kOpened, IDD_STOPAT, 0, 3600},
+        {"asking off", "[Idle]\nAsk=0\nMinutes=15\n", kOpened, 0, 1, 0},
+        {"closed for less than the minutes", "[Idle]\nAsk=1\nMinutes=15\n", kSaved + 10 * 60, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteProfile(c.profile);
+        TimerRecord record = DefaultRecord();
+        record.Running = 1;
+        record.StartTime = kStarted;
+        record.HourlyRate = 36.0;
+        file = Path("night.KBX");
+        WriteBytes(file, Image(record));
+        const timespec saved[2] = {{kSaved, 0}, {kSaved, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), saved, 0), 0);
+        automation::SetClock(c.opened);
+        automation::SetIdleSeconds(0);
+        questionText.clear();
+        if (c.button) AnswerQuestion(c.button);
+        Start(file);
+        Pump();
+        if (c.button) {
+            EXPECT_EQ(questionText, "You were away from 13:47 to 04:47 (900 minutes).");
+        } else {
+            EXPECT_EQ(automation::DropDialogHandlers(), 0);
+            EXPECT_EQ(questionText, "");
+        }
+        EXPECT_EQ(Timer.Running, c.running);
+        EXPECT_EQ(Timer.Elapsed, c.elapsed);
+        EXPECT_EQ(CurrentSeconds(), c.button == IDD_KEEP || !c.button ? c.opened - kStarted : 3600);
     }
 }
 

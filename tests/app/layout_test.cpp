@@ -78,7 +78,7 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
     StartAt(300, 200);
     Timer.Elapsed = 3725;
     Timer.HourlyRate = 100.0;
-    std::strcpy(Timer.Task, "Design review");
+    std::strcpy(Timer.Task, "Design & review");
     automation::ClearPaints();
     InvalidateRect(MainWindow, NULL, TRUE);
     Pump();
@@ -92,11 +92,9 @@ TEST_F(Layout, PaintDrawsTheFiveLinesFromOneReading) {
         int fontHeight;
     };
     const Line lines[] = {
-        {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},
-        {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
-        {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},
-        {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
-        {"Design review", {15, 175, 284, 199}, DT_VCENTER | DT_END_ELLIPSIS, 17},
+        {"01:02:05", {15, 0, 284, 34}, DT_RIGHT, 34},           {"$103.48", {15, 34, 179, 69}, DT_RIGHT, 34},
+        {"+$  0.00", {15, 69, 179, 105}, DT_RIGHT, 34},         {"$103.48", {15, 105, 179, 139}, DT_RIGHT, 34},
+        {"Design & review", {15, 175, 284, 199}, DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, 17},
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(lines[i].text);
@@ -224,6 +222,42 @@ TEST_F(Layout, FiguresAreDrawnWholeInTheirLines) {
             }
         }
     }
+}
+
+// The size a line is fitted to holds while its text keeps its number of characters;
+// a figure too wide even at the smallest legible size stays at that size and ends in
+// "…" (drawn wholly as far as it goes, right-aligned).
+TEST_F(Layout, FittedSizeHoldsForATextOfTheSameLength) {
+    StartAt(240, 700);
+    Timer.HourlyRate = 100.0;
+    int heights[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        Timer.Elapsed = 670 + i;  // 00:11:10, the kerned 00:11:11, 00:11:12
+        automation::ClearPaints();
+        InvalidateRect(MainWindow, NULL, TRUE);
+        Pump();
+        ASSERT_NE(FullPaint(), nullptr);
+        heights[i] = FullPaint()->texts[0].fontHeight;
+        EXPECT_LT(heights[i], ScaleExtent(700, 0.175)) << "the time is fitted in this window";
+        EXPECT_EQ(FullPaint()->texts[0].format, static_cast<UINT>(DT_RIGHT));
+    }
+    EXPECT_EQ(heights[0], heights[1]);
+    EXPECT_EQ(heights[1], heights[2]);
+
+    Timer.Elapsed = 3600;
+    Timer.HourlyRate = 1e300;
+    automation::ClearPaints();
+    InvalidateRect(MainWindow, NULL, TRUE);
+    Pump();
+    const automation::PaintRecord* paint = FullPaint();
+    ASSERT_NE(paint, nullptr);
+    for (int line : {1, 3}) {
+        const auto& drawn = paint->texts[static_cast<size_t>(line)];
+        SCOPED_TRACE(drawn.text);
+        EXPECT_EQ(drawn.fontHeight, 8);
+        EXPECT_EQ(drawn.format, static_cast<UINT>(DT_RIGHT | DT_END_ELLIPSIS));
+    }
+    EXPECT_EQ(paint->texts[2].format, static_cast<UINT>(DT_RIGHT)) << "the add-in still fits";
 }
 
 // The program's own placement, as a timer file gives it: the user's drag has a limit,

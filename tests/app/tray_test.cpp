@@ -66,24 +66,35 @@ TEST_F(Tray, IconMenuAndTipFollowStartAndStop) {
     EXPECT_EQ(panel.largest, KbxIcon256);
     std::vector<std::string> labels;
     for (const NotifyMenuEntry& e : panel.menu) labels.push_back(e.separator ? "-" : e.text);
-    EXPECT_EQ(labels, (std::vector<std::string>{"&Start", "&Copy", "S&how", "-", "E&xit"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Design", "-", "&Start", "&Copy", "S&how", "-", "E&xit"}));
+    EXPECT_TRUE(panel.menu[0].grayed) << "the timer's name is no command";
 
     Command(IDC_START);
     EXPECT_EQ(panel.largest, KbxRunningIcon256);
-    EXPECT_EQ(panel.menu[0].text, "S&top");
+    EXPECT_EQ(panel.menu[2].text, "S&top");
     automation::AdvanceClock(100);
     SendMessage(MainWindow, WM_TIMER, TICK_TIMER, 0);  // one tick, the window minimized or not
     EXPECT_EQ(panel.tip, "Design\n00:01:40  $1.00");
 
     Command(IDC_STOP);
     EXPECT_EQ(panel.largest, KbxIcon256);
-    EXPECT_EQ(panel.menu[0].text, "&Start");
+    EXPECT_EQ(panel.menu[2].text, "&Start");
     EXPECT_EQ(panel.tip, "Design\n00:01:40  $1.00");
 }
 
 TEST_F(Tray, UntitledTimerIsNamedByTheProgram) {
     Start("");
     EXPECT_EQ(panel.tip, "Kobaltix\n00:00:00  $0.00");
+    EXPECT_EQ(panel.menu[0].text, "Kobaltix");
+}
+
+// Without a title the menu names the timer by its file; an "&" is shown as it stands.
+TEST_F(Tray, TheMenuNamesTheTimer) {
+    StartTitled("");
+    EXPECT_EQ(panel.menu[0].text, "job.KBX");
+    std::snprintf(Timer.Title, sizeof Timer.Title, "%s", "R&D");
+    UpdateTrayIcon(MainWindow);
+    EXPECT_EQ(panel.menu[0].text, "R&&D");
 }
 
 TEST_F(Tray, MenuChoicesAreTheWindowsCommandsAndExitRemovesTheIcon) {

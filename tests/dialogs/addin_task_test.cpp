@@ -88,10 +88,13 @@ TEST_F(TaskDialogTest, OpensWithTheTaskAndStoresTheEditedText) {
     EXPECT_STREQ(Timer.Task, "Code review");
 }
 
+// Pasted, as a user gives a long text: the field scrolls to take more than it shows.
 TEST_F(TaskDialogTest, ALongerTextIsCutAt199Characters) {
-    const std::string text(250, 'x');
+    std::string text;
+    while (text.size() < 300) text += "header, footer and the rest " + std::to_string(text.size()) + " ";
     Run(RunTaskDialog, [&](HWND dialog) {
-        SetDlgItemText(dialog, IDD_TASK, text.c_str());
+        SetDlgItemText(dialog, IDD_TASK, "");
+        automation::PasteText(GetDlgItem(dialog, IDD_TASK), text);
         ClickItem(dialog, IDOK);
     });
     EXPECT_EQ(std::string(Timer.Task), text.substr(0, 199));

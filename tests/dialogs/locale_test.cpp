@@ -8,12 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "dialogs/dialogs.h"
 #include "log/log.h"
 #include "support/program_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -32,14 +34,14 @@ protected:
 };
 
 // The money fields speak the desktop's number format: the comma is the decimal point
-// and the point, its grouping mark, goes. The record keeps the number itself.
+// and the point its grouping mark. The record keeps the number itself.
 TEST_F(GermanDesktopTest, AmountFieldsTakeTheDecimalComma) {
     struct Case {
         const char* typed;
         const char* kept;
         double stored;
     };
-    const Case cases[] = {{"85,50", "85,50", 85.5}, {"1.234,50", "1234,50", 1234.5}, {"12.5", "125", 125.0}};
+    const Case cases[] = {{"85,50", "85,50", 85.5}, {"1.234,50", "1.234,50", 1234.5}, {"12a,5", "12,5", 12.5}};
     for (const Case& c : cases) {
         Timer.HourlyRate = 45.0;
         std::string shown, kept;
@@ -65,6 +67,93 @@ TEST_F(GermanDesktopTest, AmountFieldsTakeTheDecimalComma) {
     });
     EXPECT_EQ(addInShown, "0,00");
     EXPECT_DOUBLE_EQ(Timer.AddIn, -1.25);
+}
+
+// The locale the program reads its number format from, for one case: the desktop's
+// settings are read afresh at each use. A locale the machine lacks is made in a folder
+// of the test's own where localedef can; nullopt when it cannot be had.
+class DesktopLocale {
+public:
+    explicit DesktopLocale(const std::string& name) : name_(name) {
+        if (!Installed()) {
+            const std::string base = name.substr(0, name.find('.'));
+            const std::string command = "localedef -i " + base + " -f UTF-8 " + folder_.path() + "/" + name +
+                                        " >/dev/null 2>&1";
+            if (std::system(command.c_str()) == 0) {
+                setenv("LOCPATH", folder_.path().c_str(), 1);
+                madeHere_ = true;
+            }
+        }
+        usable_ = Installed();
+        if (usable_) setenv("LC_ALL", name.c_str(), 1);
+    }
+    ~DesktopLocale() {
+        if (madeHere_) unsetenv("LOCPATH");
+        setenv("LC_ALL", kLocale, 1);
+    }
+    bool usable() const { return usable_; }
+
+private:
+    bool Installed() const {
+        locale_t probe = newlocale(LC_ALL_MASK, name_.c_str(), locale_t{});
+        if (probe) freelocale(probe);
+        return probe != locale_t{};
+    }
+    std::string name_;
+    TempFolder folder_;
+    bool madeHere_ = false;
+    bool usable_ = false;
+};
+
+// A text that cannot be a grouped number reads its point as the decimal point: a
+// pasted English amount never bills a hundred times over. The frequency takes digits
+// and the point, in every locale; its point ends the number.
+TEST_F(GermanDesktopTest, NumbersAreReadByTheDesktopsFormat) {
+    struct Case {
+        const char* locale;
+        int (*opener)(HWND);
+        int field;
+        const char* typed;
+        const char* shown;
+        double stored;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", RunRateDialog, IDD_RATE, "85.50", "85.50", 85.5},
+        {"en_US.UTF-8", RunRateDialog, IDD_RATE, "1,234.50", "1234.50", 1234.5},
+        {"en_US.UTF-8", RunRateDialog, IDD_RATE, "1.234", "1.234", 1.234},
+        {"en_US.UTF-8", RunRateDialog, IDD_RATE, "85,50", "8550", 8550.0},
+        {"en_US.UTF-8", RunFrequencyDialog, IDD_FREQUENCY, "1.5", "1.5", 1},
+        {"de_DE.UTF-8", RunRateDialog, IDD_RATE, "85.50", "85.50", 85.5},
+        {"de_DE.UTF-8", RunRateDialog, IDD_RATE, "85,50", "85,50", 85.5},
+        {"de_DE.UTF-8", RunRateDialog, IDD_RATE, "1.234,50", "1.234,50", 1234.5},
+        {"de_DE.UTF-8", RunRateDialog, IDD_RATE, "1.234", "1.234", 1234.0},
+        {"de_DE.UTF-8", RunRateDialog, IDD_RATE, "1.2345", "1.2345", 1.2345},
+        {"de_DE.UTF-8", RunRateDialog, IDD_RATE, ".500", ".500", 0.5},
+        {"de_DE.UTF-8", RunFrequencyDialog, IDD_FREQUENCY, "1.5", "1.5", 1},
+        {"de_DE.UTF-8", RunFrequencyDialog, IDD_FREQUENCY, "1,5", "15", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << ": " << c.typed);
+        DesktopLocale locale(c.locale);
+        if (!locale.usable()) {
+            std::cout << "[  SKIPPED ] " << c.locale << " is not installed and could not be made\n";
+            continue;
+        }
+        Timer.HourlyRate = 45.0;
+        Timer.Frequency = 100;
+        std::string shown;
+        Run(c.opener, [&](HWND dialog) {
+            SetDlgItemText(dialog, c.field, "");
+            automation::TypeText(GetDlgItem(dialog, c.field), c.typed);
+            shown = ItemText(dialog, c.field);
+            ClickItem(dialog, IDOK);
+        });
+        EXPECT_EQ(shown, c.shown);
+        if (c.field == IDD_FREQUENCY)
+            EXPECT_EQ(Timer.Frequency, static_cast<LONG>(c.stored));
+        else
+            EXPECT_DOUBLE_EQ(Timer.HourlyRate, c.stored);
+    }
 }
 
 TEST_F(GermanDesktopTest, OpenThenOkChangesNoAmount) {

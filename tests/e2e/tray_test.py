@@ -210,6 +210,15 @@ class Item:
     def picture(self):
         return bytes(max(self.get("IconPixmap"), key=lambda p: p[0])[2]) + str(self.get("IconName")).encode()
 
+    def first_line(self):
+        """The menu's first line: its label and whether it can be chosen."""
+        menu = self.proxy.bus_name, str(self.get("Menu"))
+        proxy = self.proxy._bus.get_object(menu[0], menu[1], introspect=False)
+        proxy.AboutToShow(0, dbus_interface=MENU)
+        _, layout = proxy.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
+        _, props, _ = layout[2][0]
+        return str(props.get("label", "")), bool(props.get("enabled", True))
+
     def choose(self, label):
         """Clicks the menu item with that label, as a panel's menu does."""
         menu = self.proxy.bus_name, str(self.get("Menu"))
@@ -248,6 +257,9 @@ def test_panel(session):
     if "00:00:00" not in stopped_tip or "$0.00" not in stopped_tip:
         fail("the stopped tip does not show the figures: " + repr(stopped_tip))
     stopped_picture = item.picture()
+    # The menu's first line names the timer, so that several can be told apart.
+    if item.first_line() != ("Panel job", False):
+        fail(f"the menu's first line is {item.first_line()}, not the timer's name")
 
     # Start from the menu: the same command as the toggle key, so the file and the log.
     labels = item.choose("Start")

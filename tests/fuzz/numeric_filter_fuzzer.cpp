@@ -55,7 +55,7 @@ void CheckFilter(const std::string& typed, bool minus) {
     const char separator = DecimalSeparator();
     // The filter looks at what GetDlgItemText gives in 20 bytes.
     for (char c : Text(field, 20)) {
-        const bool taken = (c >= '0' && c <= '9') || c == separator || (minus && c == '-');
+        const bool taken = (c >= '0' && c <= '9') || c == '.' || c == separator || (minus && c == '-');
         Check(taken, std::string("the filter left a character the field does not take: ") + c);
     }
     Check(IsSubsequence(after, before), "the filter put in what was not there: " + after);

@@ -104,12 +104,27 @@ TEST_F(LoggingDialogTest, TheChooserAsksForALogFile) {
     ASSERT_EQ(automation::FileDialogs().size(), 1u);
     const automation::FileDialogRecord& chooser = automation::FileDialogs()[0];
     EXPECT_EQ(chooser.title, "Set Log File");
-    EXPECT_EQ(chooser.initialFile, "");
+    EXPECT_EQ(chooser.initialFile, "/tmp/shown.log") << "it starts at the log shown";
+    EXPECT_EQ(chooser.folder, "/tmp");
     EXPECT_EQ(chooser.filters, (std::vector<std::string>{"LOG Files (*.LOG)", "*.LOG", "All Files (*.*)", "*.*"}));
     EXPECT_EQ(chooser.filterIndex, 0u);
     EXPECT_EQ(chooser.flags, 0u);
     EXPECT_EQ(chooser.defaultExtension, "LOG");
     EXPECT_EQ(shown, "/tmp/shown.log");  // a cancelled chooser leaves the shown path
+}
+
+// With no log yet, the chooser opens where the timer file is, not wherever the
+// program was started.
+TEST_F(LoggingDialogTest, WithoutALogTheChooserOpensInTheTimerFilesFolder) {
+    lstrcpy(CurrentPath, (dir / "job.KBX").string().c_str());
+    automation::AnswerFileDialogs({std::nullopt});
+    Run(RunLoggingDialog, [&](HWND dialog) {
+        ClickItem(dialog, IDD_SETLOGFILE);
+        ClickItem(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(automation::FileDialogs().size(), 1u);
+    EXPECT_EQ(automation::FileDialogs()[0].initialFile, "");
+    EXPECT_EQ(automation::FileDialogs()[0].folder, dir.string());
 }
 
 TEST_F(LoggingDialogTest, CancelLeavesTheRecordAfterAChoice) {

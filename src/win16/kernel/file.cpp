@@ -87,6 +87,7 @@ HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode) {
         of->cBytes = static_cast<BYTE>(std::min<size_t>(sizeof(OFSTRUCT), 0xFF));  // as far as a byte counts
         of->fFixedDisk = 1;
         of->nErrCode = 0;
+        of->lastWritten = 0;
         win16::CopyText(full, of->szPathName, sizeof of->szPathName);
     }
     HFILE result = 0;
@@ -102,6 +103,7 @@ HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode) {
     else if (S_ISDIR(st.st_mode))
         result = Fail(EISDIR);
     if (result == HFILE_ERROR && of) of->nErrCode = static_cast<WORD>(errno);
+    if (result == 0 && (mode & OF_EXIST) && of) of->lastWritten = static_cast<LONG>(st.st_mtime);
     return result;
 }
 

@@ -1,13 +1,16 @@
-// The profile API: the user's settings in INI files, read afresh at every call and
-// replaced whole at every write. The desktop's own [intl] section is the user's
+// The profile API: the user's settings in INI files, read afresh whenever the file
+// changed (a program may check a setting at every tick) and replaced whole at every
+// write. The desktop's own [intl] section is the user's
 // locale: the program reads the decimal separator there, as it reads the rest of the
 // desktop's number format.
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -32,7 +35,7 @@ std::string ProfilePath(LPCSTR fileName) {
 }
 
 // The file's lines, each without its line end; nullopt when it is too large to be ours.
-std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
     if (!in) return lines;
@@ -51,6 +54,41 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
         begin = end + 1;
     }
     return lines;
+}
+
+// The last file read, with what tells that it changed: a new file (a write replaces it),
+// another length or another change time. File times are coarse, so a file changed
+// shortly before it was read may change again unseen: it is kept only once it had been
+// left alone for a while when it was read.
+struct ReadProfile {
+    std::string path;
+    struct stat identity {};
+    bool settled = false;
+    std::optional<std::vector<std::string>> lines;
+};
+constexpr time_t kSettledSeconds = 2;
+ReadProfile& LastRead() {
+    static ReadProfile last;
+    return last;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+    struct stat now {};
+    if (stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return ReadFileLines(path);
+    ReadProfile& last = LastRead();
+    if (last.settled && last.path == path && SameFile(last.identity, now)) return last.lines;
+    const time_t readAt = std::time(nullptr);
+    last.lines = ReadFileLines(path);
+    last.path = path;
+    last.identity = now;
+    last.settled = readAt - std::max(now.st_mtim.tv_sec, now.st_ctim.tv_sec) >= kSettledSeconds;
+    return last.lines;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -144,6 +182,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     }
     std::string text;
     for (const std::string& line : *lines) text += line + "\n";
+    LastRead().path.clear();
     return WritePrivateFile(path.c_str(), text.data(), static_cast<UINT>(text.size()));
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "qt/application.h"
+#include "qt/static_control.h"
 #include "qt/text.h"
 
 namespace win16::qt {
@@ -50,7 +51,8 @@ public:
             case driver::TextControl::Static:
                 return control;
             case driver::TextControl::BorderedStatic:
-                return RECT{control.left + 1, control.top + 1, control.right - 1, control.bottom - 1};
+                return RECT{control.left + FieldTextMargin(style), control.top + 1,
+                            control.right - FieldTextMargin(style), control.bottom - 1};
             case driver::TextControl::PushButton:
                 return RectOf(style->subElementRect(QStyle::SE_PushButtonContents, &option));
             case driver::TextControl::CheckBox:

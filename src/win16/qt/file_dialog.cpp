@@ -2,7 +2,13 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QListView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
 
 #include "qt/application.h"
 #include "qt/text.h"
@@ -36,6 +42,17 @@ QString Globs(const std::string& patterns) {
     return globs.join(' ');
 }
 
+// The dialog's own part of that type and name (empty: any name), searched by hand.
+template <typename T>
+T* PartOf(const QObject* parent, const char* name) {
+    for (QObject* child : parent->children()) {
+        if (T* part = qobject_cast<T*>(child); part && (!*name || child->objectName() == QLatin1String(name)))
+            return part;
+        if (T* part = PartOf<T>(child, name)) return part;
+    }
+    return nullptr;
+}
+
 class ChooserDialog : public QFileDialog {
 public:
     ChooserDialog(const FileChooser& chooser, driver::FileChooserEvents& events)
@@ -59,6 +76,8 @@ public:
         if (!chooser.name.empty()) selectFile(QString::fromStdString(chooser.name));
         setWindowModality(Qt::ApplicationModal);
         connect(this, &QDialog::finished, this, [this] { finished_ = true; });
+        if (auto* model = PartOf<QFileSystemModel>(this, ""))
+            connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
     }
 
     bool Finished() const { return finished_; }
@@ -87,6 +106,36 @@ public:
     }
 
 private:
+    // Size, type and date are shown whole, and the names as far as the screen allows:
+    // the dialog grows to take them.
+    void FitColumns() {
+        auto* view = PartOf<QTreeView>(this, "treeView");
+        if (!view) return;
+        QHeaderView* header = view->header();
+        int wanted = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) continue;
+            view->resizeColumnToContents(column);
+            wanted += header->sectionSize(column);
+        }
+        // The places on the left are named whole too.
+        auto* sidebar = PartOf<QListView>(this, "sidebar");
+        auto* splitter = PartOf<QSplitter>(this, "splitter");
+        if (sidebar && splitter && splitter->count() == 2) {
+            const int places = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 4;
+            const QList<int> sizes = splitter->sizes();
+            if (places > sizes[0]) {
+                wanted += places - sizes[0];
+                splitter->setSizes({places, sizes[1]});
+            }
+        }
+        const int missing = wanted - view->viewport()->width();
+        if (missing <= 0) return;
+        const QScreen* shownOn = screen();
+        const int most = shownOn ? shownOn->availableGeometry().width() - (frameGeometry().width() - width()) : width();
+        resize(std::min(width() + missing, std::max(most, width())), height());
+    }
+
     const FileChooser& chooser_;
     driver::FileChooserEvents& events_;
     QStringList filters_;

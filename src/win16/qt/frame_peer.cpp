@@ -67,25 +67,28 @@ protected:
 
 namespace {
 
-// Where a window whose title bar would be on no screen (a placement from a larger
-// desktop, or a damaged one) goes instead: into the nearest screen.
-QPoint OnSomeScreen(const QRect& outer) {
-    constexpr int kTitleBar = 24;
-    const QRect titleBar(outer.topLeft(), QSize(outer.width(), kTitleBar));
-    const QScreen* nearest = nullptr;
-    qint64 nearestDistance = 0;
+// Where a window the program places goes: onto the work area of the screen it covers
+// most (the nearest one where it covers none), whole where it fits, and shrunk to the
+// work area where it does not, so that its title bar can always be reached. A
+// placement from a larger or less dense desktop, or a damaged one, comes back into view.
+QRect OntoWorkArea(const QRect& outer) {
+    const QScreen* chosen = nullptr;
+    qint64 chosenCover = 0, chosenDistance = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
-        if (area.intersects(titleBar)) return outer.topLeft();
-        const qint64 dx = std::max({0, area.left() - titleBar.right(), titleBar.left() - area.right()});
-        const qint64 dy = std::max({0, area.top() - titleBar.bottom(), titleBar.top() - area.bottom()});
+        const QRect common = area.intersected(outer);
+        const qint64 cover = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        const qint64 dx = std::max({0, area.left() - outer.right(), outer.left() - area.right()});
+        const qint64 dy = std::max({0, area.top() - outer.bottom(), outer.top() - area.bottom()});
         const qint64 distance = dx * dx + dy * dy;
-        if (!nearest || distance < nearestDistance) nearest = screen, nearestDistance = distance;
+        if (!chosen || cover > chosenCover || (cover == 0 && chosenCover == 0 && distance < chosenDistance))
+            chosen = screen, chosenCover = cover, chosenDistance = distance;
     }
-    if (!nearest) return outer.topLeft();
-    const QRect area = nearest->availableGeometry();
-    return QPoint(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
-                  std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    if (!chosen) return outer;
+    const QRect area = chosen->availableGeometry();
+    const int width = std::min(outer.width(), area.width()), height = std::min(outer.height(), area.height());
+    return QRect(std::clamp(outer.left(), area.left(), area.right() + 1 - width),
+                 std::clamp(outer.top(), area.top(), area.bottom() + 1 - height), width, height);
 }
 
 QColor ColourOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -187,16 +190,18 @@ bool FramePeer::IsMaximized() const { return frame_ && frame_->isMaximized(); }
 
 // A top-level window grows no larger than the desktop and its frame, as the window
 // system's largest tracking size allows: a rectangle from a damaged file would
-// otherwise ask for gigabytes of backing store.
+// otherwise ask for gigabytes of backing store. Then it is kept on a work area.
 void FramePeer::Move(int x, int y, int width, int height) {
     if (!frame_) return;
     const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     width = std::min(width, desktop.width() + (outer.width() - inner.width()));
     height = std::min(height, desktop.height() + (outer.height() - inner.height()));
-    const QPoint onScreen = OnSomeScreen(QRect(x, y, width, height));
+    const QRect onScreen = OntoWorkArea(QRect(x, y, width, height));
     x = onScreen.x();
     y = onScreen.y();
+    width = onScreen.width();
+    height = onScreen.height();
     placed_ = QRect(x, y, width, height);
     frame_->move(x, y);
     // The program may place the window smaller than the user may drag it.

@@ -3,11 +3,17 @@
 // so what the dialog draws beneath them stays visible.
 #pragma once
 
+#include <QPainter>
+#include <QStyle>
 #include <QWidget>
 
 #include "driver/window.h"
 
 namespace win16::qt {
+
+// A static with a border is drawn as a read-only field of the desktop: its text sits
+// this far inside the box, left and right.
+int FieldTextMargin(const QStyle* style);
 
 class StaticControl final : public QWidget {
 public:
@@ -22,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void DrawField(QPainter& painter, QRect area, int align);
+
     driver::StaticKind kind_;
     bool border_;
     QString text_;

@@ -13,6 +13,7 @@ std::optional<std::optional<std::string>> TestObserver::AnswerFileChooser(const 
     automation::FileDialogRecord record{asked.hwndOwner,
                                         chooser.title,
                                         std::string(asked.lpstrFile, strnlen(asked.lpstrFile, asked.nMaxFile)),
+                                        chooser.folder,
                                         {},
                                         asked.nFilterIndex,
                                         asked.Flags,

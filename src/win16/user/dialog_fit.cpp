@@ -40,8 +40,9 @@ bool EveryTextFits(const DialogResource& dialog, const DialogGeometry& geometry,
         if (!kind) continue;
         const RECT room = measure.TextRoom(*kind, geometry.controls[static_cast<size_t>(i)]);
         const int width = room.right - room.left, height = room.bottom - room.top;
-        // A static wraps its words; a button's text stays on one line.
-        const bool wraps = *kind == TextControl::Static || *kind == TextControl::BorderedStatic;
+        // A static wraps its words; a button's text, and a bordered static's (a field),
+        // stays on one line.
+        const bool wraps = *kind == TextControl::Static;
         const SIZE extent = measure.TextExtent(size, c.text ? c.text : "", wraps ? std::max(width, 1) : 0);
         if (extent.cx > width || extent.cy > height) return false;
     }

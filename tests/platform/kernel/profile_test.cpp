@@ -1,8 +1,10 @@
 // The profile API: a write changes its one line and keeps every other, refuses what
 // would break the file, and replaces it whole; bare names are the user's own files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -40,6 +42,29 @@ TEST(ProfileTest, AWriteChangesOneLineAndKeepsTheRest) {
         EXPECT_EQ(folder.Read("settings.ini"), c.after);
         EXPECT_EQ(folder.Count(), 1u) << "a temporary file was left behind";
     }
+}
+
+// A settings file is read again whenever it changed, also in place, at the same length
+// and with its old times put back (another program's write): only its change time
+// tells, and that is enough.
+TEST(ProfileTest, AFileChangedInPlaceIsReadAfresh) {
+    TempFolder folder;
+    const std::string path = folder / "settings.ini";
+    folder.Write("settings.ini", "[Idle]\nAsk=0\n");
+    const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Ask", 7, path.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Ask", 7, path.c_str()), 0u);
+    {
+        std::FILE* file = std::fopen(path.c_str(), "r+");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[Idle]\nAsk=1\n", file);
+        std::fclose(file);
+    }
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Ask", 7, path.c_str()), 1u);
+    std::remove(path.c_str());
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Ask", 7, path.c_str()), 7u) << "a removed file has no setting";
 }
 
 TEST(ProfileTest, WhatWouldBreakTheFileIsRefused) {

@@ -17,6 +17,7 @@ typedef struct tagOFSTRUCT {
     BYTE cBytes;
     BYTE fFixedDisk;
     WORD nErrCode;  // errno of a failure
+    LONG lastWritten;  // OF_EXIST: when the file was last written, in calendar seconds
     char szPathName[OFS_MAXPATHNAME];
 } OFSTRUCT, *LPOFSTRUCT;
 
@@ -24,7 +25,8 @@ typedef struct tagOFSTRUCT {
 // szPathName and gives 0: for a relative name, or one with "..", its folder part
 // resolved as the shell resolves it (links followed, ".." where the folders lead), the
 // last name kept; a full name without ".." as given. OF_EXIST gives 0 when there is a
-// file of that name that is no folder, its full name in szPathName. Anything else fails.
+// file of that name that is no folder, its full name in szPathName and the time it was
+// last written in lastWritten. Anything else fails.
 HFILE OpenFile(LPCSTR path, LPOFSTRUCT of, UINT mode);
 
 // Claims on files. A running copy claims the file it works on; while it holds the

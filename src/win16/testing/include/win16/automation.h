@@ -66,6 +66,7 @@ struct FileDialogRecord {
     HWND owner;
     std::string title;
     std::string initialFile;
+    std::string folder;                // the folder the chooser opens in
     std::vector<std::string> filters;  // the (description, pattern) texts in order
     DWORD filterIndex;
     DWORD flags;
