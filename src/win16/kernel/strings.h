@@ -1,11 +1,11 @@
-// Text helpers shared inside the platform; how a text is read is in driver/text.h.
+// Text helpers shared inside the platform; how a text is read is in kernel/text.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "driver/text.h"
+#include "kernel/text.h"
 #include "win16/types.h"
 
 namespace win16 {
