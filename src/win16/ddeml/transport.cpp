@@ -76,77 +76,11 @@ std::string NameFromBus(std::string_view text) {
 }  // namespace win16::dde
 
 namespace win16::dde {
-namespace {
-
-// A server's messages may quote the names they are about.
-Outcome ToBus(Outcome outcome) {
-    outcome.message = NameToBus(outcome.message);
-    return outcome;
-}
-
-}  // namespace
 
 bool SessionBusAvailable() {
     driver::DdeBusPeer* bus = driver::DdeBus();
     return bus && bus->Available();
 }
-
-std::unique_ptr<ServiceEndpoint> ServiceEndpoint::Open(ServiceKey key) {
-    driver::DdeBusPeer* bus = driver::DdeBus();
-    if (!bus) return nullptr;
-    std::unique_ptr<ServiceEndpoint> endpoint(new ServiceEndpoint(key));
-    endpoint->peer_ = bus->OpenService(*endpoint);
-    return endpoint->peer_ ? std::move(endpoint) : nullptr;
-}
-
-void ServiceEndpoint::Advise(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                             const Bytes& data) {
-    peer_->Advise(peer, conv, NameToBus(item), NameToBus(format), data);
-}
-
-// A Serve function may end the service and this endpoint with it: nothing of it is
-// used once one has been called.
-Outcome ServiceEndpoint::Connect(const std::string& peer, const std::string& topic, uint64_t* conv) {
-    return ToBus(ServeConnect(key_, peer, NameFromBus(topic), conv));
-}
-
-Outcome ServiceEndpoint::WildConnect(const std::string& service, const std::string& topic, Pairs* pairs) {
-    Pairs found;
-    Outcome outcome = ServeWildConnect(key_, NameFromBus(service), NameFromBus(topic), &found);
-    for (const auto& [pairService, pairTopic] : found)
-        pairs->emplace_back(NameToBus(pairService), NameToBus(pairTopic));
-    return ToBus(std::move(outcome));
-}
-
-Outcome ServiceEndpoint::Request(const std::string& peer, uint64_t conv, const std::string& item,
-                                 const std::string& format, Bytes* data) {
-    return ToBus(ServeRequest(key_, peer, conv, NameFromBus(item), NameFromBus(format), data));
-}
-
-Outcome ServiceEndpoint::AdviseStart(const std::string& peer, uint64_t conv, const std::string& item,
-                                     const std::string& format, bool warm) {
-    return ToBus(ServeAdviseStart(key_, peer, conv, NameFromBus(item), NameFromBus(format), warm));
-}
-
-Outcome ServiceEndpoint::AdviseStop(const std::string& peer, uint64_t conv, const std::string& item,
-                                    const std::string& format) {
-    return ToBus(ServeAdviseStop(key_, peer, conv, NameFromBus(item), NameFromBus(format)));
-}
-
-Outcome ServiceEndpoint::Execute(const std::string& peer, uint64_t conv, const Bytes& command) {
-    return ToBus(ServeExecute(key_, peer, conv, command));
-}
-
-Outcome ServiceEndpoint::Poke(const std::string& peer, uint64_t conv, const std::string& item,
-                              const std::string& format, const Bytes& data) {
-    return ToBus(ServePoke(key_, peer, conv, NameFromBus(item), NameFromBus(format), data));
-}
-
-Outcome ServiceEndpoint::Disconnect(const std::string& peer, uint64_t conv) {
-    return ToBus(ServeDisconnect(key_, peer, conv));
-}
-
-void ServiceEndpoint::PeerLeft(const std::string& peer) { ServePeerLeft(key_, peer); }
 
 std::unique_ptr<ClientBus> ClientBus::Open(DWORD instance) {
     driver::DdeBusPeer* bus = driver::DdeBus();

@@ -52,57 +52,9 @@ struct ServiceKey {
     DWORD service;
 };
 
-// The bus endpoint of one service name, with the calls it hears going to the Serve
-// functions below under its key, their names read as the bus spells them.
-class ServiceEndpoint final : driver::DdeServiceEvents {
-public:
-    // Null when there is no bus to serve on.
-    static std::unique_ptr<ServiceEndpoint> Open(ServiceKey key);
-
-    bool Own(const std::string& busName) { return peer_->Own(busName); }
-    void Release(const std::string& busName) { peer_->Release(busName); }
-    // Reports the peer's leaving to ServePeerLeft; false when it has left already.
-    bool Watch(const std::string& peer) { return peer_->Watch(peer); }
-    void Unwatch(const std::string& peer) { peer_->Unwatch(peer); }
-    void Advise(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                const Bytes& data);
-    void Disconnected(const std::string& peer, uint64_t conv) { peer_->Disconnected(peer, conv); }
-
-private:
-    explicit ServiceEndpoint(ServiceKey key) : key_(key) {}
-
-    Outcome Connect(const std::string& peer, const std::string& topic, uint64_t* conv) override;
-    Outcome WildConnect(const std::string& service, const std::string& topic, Pairs* pairs) override;
-    Outcome Request(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                    Bytes* data) override;
-    Outcome AdviseStart(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                        bool warm) override;
-    Outcome AdviseStop(const std::string& peer, uint64_t conv, const std::string& item,
-                       const std::string& format) override;
-    Outcome Execute(const std::string& peer, uint64_t conv, const Bytes& command) override;
-    Outcome Poke(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                 const Bytes& data) override;
-    Outcome Disconnect(const std::string& peer, uint64_t conv) override;
-    void PeerLeft(const std::string& peer) override;
-
-    ServiceKey key_;
-    std::unique_ptr<driver::DdeServiceEndpoint> peer_;
-};
-
-// What each bus call becomes (server.cpp). peer is the caller's unique bus name.
-Outcome ServeConnect(ServiceKey key, const std::string& peer, const std::string& topic, uint64_t* conv);
-Outcome ServeWildConnect(ServiceKey key, const std::string& service, const std::string& topic, Pairs* pairs);
-Outcome ServeRequest(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                     const std::string& format, Bytes* data);
-Outcome ServeAdviseStart(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                         const std::string& format, bool warm);
-Outcome ServeAdviseStop(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                        const std::string& format);
-Outcome ServeExecute(ServiceKey key, const std::string& peer, uint64_t conv, const Bytes& command);
-Outcome ServePoke(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                  const std::string& format, const Bytes& data);
-Outcome ServeDisconnect(ServiceKey key, const std::string& peer, uint64_t conv);
-void ServePeerLeft(ServiceKey key, const std::string& peer);
+// What the service's bus endpoint reports its calls to (server.cpp), the names as the
+// bus spells them; null when no service has the key.
+driver::DdeServiceEvents* FindServiceCalls(ServiceKey key);
 
 // --- Client side ---------------------------------------------------------------------
 
