@@ -200,15 +200,13 @@ void AdviseStop(size_t peer, uint64_t conv, const std::string& item, const std::
 }
 
 void Execute(size_t peer, uint64_t conv, const std::string& command) {
-    Outcome outcome =
-        Server().Execute(peers[peer], conv, win16::dde::Bytes(command.begin(), command.end()));
+    Outcome outcome = Server().Execute(peers[peer], conv, win16::dde::Bytes(command.begin(), command.end()));
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "Execute");
     Expect(outcome, Fault::NotProcessed, "Execute");
 }
 
 void Poke(size_t peer, uint64_t conv, const std::string& item, const std::string& format, const std::string& data) {
-    Outcome outcome =
-        Server().Poke(peers[peer], conv, item, format, win16::dde::Bytes(data.begin(), data.end()));
+    Outcome outcome = Server().Poke(peers[peer], conv, item, format, win16::dde::Bytes(data.begin(), data.end()));
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "Poke");
     if (NamesTooLong(item, format)) return Expect(outcome, Fault::LimitExceeded, "Poke");
     Expect(outcome, Fault::NotProcessed, "Poke");

@@ -425,8 +425,8 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ /*reserved*/, UINT comm
                 SetError(instance, DMLERR_SYS_ERROR);
                 return 0;
             }
-            Services().emplace(id, Service{instance, RetainString(service), busName, false, std::move(calls),
-                                           std::move(endpoint)});
+            Services().emplace(
+                id, Service{instance, RetainString(service), busName, false, std::move(calls), std::move(endpoint)});
         }
         Service& s = Services().at(id);
         s.registered = s.endpoint->Own(busName);

@@ -73,68 +73,9 @@ std::string NameFromBus(std::string_view text) {
     return bytes;
 }
 
-}  // namespace win16::dde
-
-namespace win16::dde {
-
 bool SessionBusAvailable() {
     driver::DdeBusPeer* bus = driver::DdeBus();
     return bus && bus->Available();
 }
-
-std::unique_ptr<ClientBus> ClientBus::Open(DWORD instance) {
-    driver::DdeBusPeer* bus = driver::DdeBus();
-    if (!bus) return nullptr;
-    std::unique_ptr<ClientBus> client(new ClientBus(instance));
-    client->peer_ = bus->OpenClient(*client);
-    return client->peer_ ? std::move(client) : nullptr;
-}
-
-// A call waits while callbacks run, which may end this connection: nothing of it is
-// used once the peer has been called.
-Outcome ClientBus::Connect(const std::string& busName, const std::string& topic, int timeout, uint64_t* conv,
-                           std::string* partner) {
-    return peer_->Connect(busName, NameToBus(topic), timeout, conv, partner);
-}
-
-Outcome ClientBus::WildConnect(const std::string& busName, const std::string& service, const std::string& topic,
-                               int timeout, Pairs* pairs) {
-    Pairs found;
-    Outcome outcome = peer_->WildConnect(busName, NameToBus(service), NameToBus(topic), timeout, &found);
-    for (const auto& [pairService, pairTopic] : found)
-        pairs->emplace_back(NameFromBus(pairService), NameFromBus(pairTopic));
-    return outcome;
-}
-
-Outcome ClientBus::Request(const std::string& partner, uint64_t conv, const std::string& item,
-                           const std::string& format, int timeout, Bytes* data) {
-    return peer_->Request(partner, conv, NameToBus(item), NameToBus(format), timeout, data);
-}
-
-Outcome ClientBus::AdviseStart(const std::string& partner, uint64_t conv, const std::string& item,
-                               const std::string& format, bool warm, int timeout) {
-    return peer_->AdviseStart(partner, conv, NameToBus(item), NameToBus(format), warm, timeout);
-}
-
-Outcome ClientBus::AdviseStop(const std::string& partner, uint64_t conv, const std::string& item,
-                              const std::string& format, int timeout) {
-    return peer_->AdviseStop(partner, conv, NameToBus(item), NameToBus(format), timeout);
-}
-
-Outcome ClientBus::Poke(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                        const Bytes& data, int timeout) {
-    return peer_->Poke(partner, conv, NameToBus(item), NameToBus(format), data, timeout);
-}
-
-void ClientBus::Advise(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                       const Bytes& data) {
-    ClientAdvise(instance_, partner, conv, NameFromBus(item), NameFromBus(format), data);
-}
-
-void ClientBus::Disconnected(const std::string& partner, uint64_t conv) {
-    ClientDisconnected(instance_, partner, conv);
-}
-
-void ClientBus::PartnerLeft(const std::string& partner) { ClientPartnerLeft(instance_, partner); }
 
 }  // namespace win16::dde

@@ -20,5 +20,4 @@ size_t FitText(std::string_view text, size_t maxBytes);
 // 0 and nothing written when size is 0 or less.
 int CopyText(std::string_view text, LPSTR buffer, int size);
 
-
 }  // namespace win16
