@@ -54,13 +54,21 @@ void OpenTimerFile(int index) {
 ServiceKey FindServiceKey() {
     for (DWORD service = 1; service < 64; ++service) {
         ServiceKey candidate{DdeInstanceId, service};
+        win16::driver::DdeServiceEvents* calls = win16::dde::FindServiceCalls(candidate);
         uint64_t conv = 0;
-        if (win16::dde::ServeConnect(candidate, peers[0], "System", &conv).ok()) {
-            win16::dde::ServeDisconnect(candidate, peers[0], conv);
+        if (calls && calls->Connect(peers[0], "System", &conv).ok()) {
+            calls->Disconnect(peers[0], conv);
             return candidate;
         }
     }
     Fail("the server's service is not found");
+}
+
+// The service's calls as its bus endpoint hands them over.
+win16::driver::DdeServiceEvents& Server() {
+    win16::driver::DdeServiceEvents* calls = win16::dde::FindServiceCalls(key);
+    if (!calls) Fail("the server's service has gone");
+    return *calls;
 }
 
 void Setup() {
@@ -134,7 +142,7 @@ bool SameText(std::string a, std::string b) {
 
 void Connect(size_t peer, const std::string& topic) {
     uint64_t conv = 0;
-    Outcome outcome = win16::dde::ServeConnect(key, peers[peer], topic, &conv);
+    Outcome outcome = Server().Connect(peers[peer], topic, &conv);
     const bool timer = SameText(topic, TopicNameBuffer);
     const bool offered = timer || SameText(topic, "System");
     if (NamesTooLong(topic)) return Expect(outcome, Fault::LimitExceeded, "Connect");
@@ -164,7 +172,7 @@ std::string ExpectedFigure(const std::string& item) {
 
 void Request(size_t peer, uint64_t conv, const std::string& item, const std::string& format) {
     win16::dde::Bytes data;
-    Outcome outcome = win16::dde::ServeRequest(key, peers[peer], conv, item, format, &data);
+    Outcome outcome = Server().Request(peers[peer], conv, item, format, &data);
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "Request");
     if (NamesTooLong(item, format)) return Expect(outcome, Fault::LimitExceeded, "Request");
     const std::string figure = ExpectedFigure(item);
@@ -177,7 +185,7 @@ void Request(size_t peer, uint64_t conv, const std::string& item, const std::str
 }
 
 void AdviseStart(size_t peer, uint64_t conv, const std::string& item, const std::string& format, bool warm) {
-    Outcome outcome = win16::dde::ServeAdviseStart(key, peers[peer], conv, item, format, warm);
+    Outcome outcome = Server().AdviseStart(peers[peer], conv, item, format, warm);
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "AdviseStart");
     if (NamesTooLong(item, format)) return Expect(outcome, Fault::LimitExceeded, "AdviseStart");
     if (live[conv].timerTopic && !ExpectedFigure(item).empty() && SameText(format, "TEXT") &&
@@ -187,34 +195,32 @@ void AdviseStart(size_t peer, uint64_t conv, const std::string& item, const std:
 }
 
 void AdviseStop(size_t peer, uint64_t conv, const std::string& item, const std::string& format) {
-    Outcome outcome = win16::dde::ServeAdviseStop(key, peers[peer], conv, item, format);
+    Outcome outcome = Server().AdviseStop(peers[peer], conv, item, format);
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "AdviseStop");
 }
 
 void Execute(size_t peer, uint64_t conv, const std::string& command) {
-    Outcome outcome =
-        win16::dde::ServeExecute(key, peers[peer], conv, win16::dde::Bytes(command.begin(), command.end()));
+    Outcome outcome = Server().Execute(peers[peer], conv, win16::dde::Bytes(command.begin(), command.end()));
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "Execute");
     Expect(outcome, Fault::NotProcessed, "Execute");
 }
 
 void Poke(size_t peer, uint64_t conv, const std::string& item, const std::string& format, const std::string& data) {
-    Outcome outcome =
-        win16::dde::ServePoke(key, peers[peer], conv, item, format, win16::dde::Bytes(data.begin(), data.end()));
+    Outcome outcome = Server().Poke(peers[peer], conv, item, format, win16::dde::Bytes(data.begin(), data.end()));
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "Poke");
     if (NamesTooLong(item, format)) return Expect(outcome, Fault::LimitExceeded, "Poke");
     Expect(outcome, Fault::NotProcessed, "Poke");
 }
 
 void Disconnect(size_t peer, uint64_t conv) {
-    Outcome outcome = win16::dde::ServeDisconnect(key, peers[peer], conv);
+    Outcome outcome = Server().Disconnect(peers[peer], conv);
     if (!Owns(peer, conv)) return Expect(outcome, Fault::NoConversation, "Disconnect");
     Expect(outcome, Fault::None, "Disconnect");
     live.erase(conv);
 }
 
 void PeerLeft(size_t peer) {
-    win16::dde::ServePeerLeft(key, peers[peer]);
+    Server().PeerLeft(peers[peer]);
     for (auto it = live.begin(); it != live.end();) it = it->second.peer == peer ? live.erase(it) : std::next(it);
 }
 
@@ -242,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::string service = PickName(in, {"KBX", "kbx", "", "OTHER"});
                 std::string topic = Topic(in);
                 win16::dde::Pairs pairs;
-                win16::dde::ServeWildConnect(key, service, topic, &pairs);
+                Server().WildConnect(service, topic, &pairs);
                 for (const auto& [s, t] : pairs) Check(SameText(s, "KBX"), "a wildcard pair of another service");
                 break;
             }

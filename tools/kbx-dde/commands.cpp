@@ -1,18 +1,13 @@
 #include "commands.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "ddeml/formats.h"
-#include "kernel/strings.h"
 #include "win16/ddeml.h"
 #include "win16/user.h"
 
@@ -40,9 +35,30 @@ AdviseLink advised;
 
 // Formats by name as the bus spells them: the standard names, else the clipboard's
 // registered ones (RegisterClipboardFormat alone would not give CF_TEXT for "TEXT").
-UINT FormatNumber(const std::string& name) { return win16::dde::RegisterFormat(name); }
+UINT FormatNumber(const std::string& name) { return DdeFormatOfName(name.c_str()); }
 
 bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT; }
+
+// The length of the valid UTF-8 sequence the bytes start with (1 for ASCII), or 0 when
+// the first byte is no part of one: no overlong form, surrogate or code past U+10FFFF.
+size_t Utf8SequenceLength(std::string_view bytes) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || bytes.size() < length) return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
 
 // A server's bytes could retitle or rewrite the terminal: control characters (C0, DEL
 // and C1) and bytes that are not UTF-8 are written as \xNN. Layout keeps tabs and line
@@ -50,7 +66,7 @@ bool IsText(UINT format) { return format == CF_TEXT || format == CF_OEMTEXT; }
 std::string Escaped(std::string_view bytes, bool layout) {
     std::string out;
     while (!bytes.empty()) {
-        size_t length = win16::Utf8SequenceLength(bytes);
+        size_t length = Utf8SequenceLength(bytes);
         auto lead = static_cast<unsigned char>(bytes[0]);
         bool control = length == 0 || (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
                        (length == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[1]) < 0xA0);
@@ -172,6 +188,7 @@ void Finish(int status) {
     if (advised.finished) return;
     advised.finished = true;
     advised.status = status;
+    PostQuitMessage(status);
 }
 
 // Counts one update, and ends the loop when enough came.
@@ -208,23 +225,23 @@ HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV conv, HSZ, HSZ, HDDEDAT
     return 0;
 }
 
-int interruptPipe[2] = {-1, -1};
+volatile sig_atomic_t interrupted = 0;
 
-void OnInterrupt(int) {
-    char byte = 0;
-    [[maybe_unused]] ssize_t written = write(interruptPipe[1], &byte, 1);
+void OnInterrupt(int) { interrupted = 1; }
+
+// An interrupt, a hang-up or a termination ends the loop cleanly at the next look.
+constexpr UINT kInterruptCheck = 100;  // milliseconds
+
+void CALLBACK CheckInterrupt(HWND, UINT, UINT, DWORD) {
+    if (interrupted) Finish(kOk);
 }
 
-// Ends the loop cleanly on an interrupt, a hang-up or a termination.
 bool CatchInterrupts() {
-    if (pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
-    auto* notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] { Finish(kOk); });
-    return true;
+    return SetTimer(0, 0, kInterruptCheck, CheckInterrupt) != 0;
 }
 
 }  // namespace
@@ -288,8 +305,7 @@ int Advise(const Target& target, const AdviseOptions& options) {
     if (!DdeClientTransaction(nullptr, 0, conv, advised.item, advised.format, type, kTimeout, nullptr)) {
         advised.conv = 0;
         UINT error = DdeGetLastError(instance);
-        if (error == DMLERR_NOTPROCESSED)
-            return Fail("the server refused the advise link on " + target.item, kRefused);
+        if (error == DMLERR_NOTPROCESSED) return Fail("the server refused the advise link on " + target.item, kRefused);
         return Broken("advise", error);
     }
     // The value as it is now: a server advises only when it has news, which a stopped
@@ -307,7 +323,8 @@ int Advise(const Target& target, const AdviseOptions& options) {
     }
     advised.ready = true;
     if (!CatchInterrupts()) return Fail("cannot watch for interrupts", kFailed);
-    while (!advised.finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    MSG msg;
+    while (!advised.finished && GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
     if (advised.conv) {
         DdeClientTransaction(nullptr, 0, advised.conv, advised.item, advised.format, XTYP_ADVSTOP, kTimeout, nullptr);
         DdeDisconnect(advised.conv);

@@ -54,7 +54,8 @@ int Usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A plain application object: the tool needs no display.
+    // A plain application object: the tool needs no display, and the platform would
+    // otherwise start the toolkit for a desktop program.
     QCoreApplication application(argc, argv);
     std::vector<std::string> words;
     Target target;

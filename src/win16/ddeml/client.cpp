@@ -37,6 +37,27 @@ struct ConversationList {
     std::vector<HCONV> members;
 };
 
+// What an instance's client connection hears, its names read as the bus spells them.
+// Signals from anyone but the conversation's partner are ignored.
+class ClientSignals final : public driver::DdeClientEvents {
+public:
+    explicit ClientSignals(DWORD instance) : instance_(instance) {}
+
+    void Advise(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
+                const Bytes& data) override;
+    void Disconnected(const std::string& partner, uint64_t conv) override;
+    void PartnerLeft(const std::string& partner) override;
+
+private:
+    DWORD instance_;
+};
+
+// An instance's own connection for the conversations it opens.
+struct ClientBus {
+    std::unique_ptr<ClientSignals> signals;
+    std::unique_ptr<driver::DdeClientBus> bus;  // gone before the signals it reports to
+};
+
 // The client's half of every instance, known to the instances from its first use on.
 class ClientHalf final : public ConversationHalf {
 public:
@@ -46,7 +67,7 @@ public:
     bool Disconnect(HCONV conv) override;
     bool Info(HCONV conv, CONVINFO* info) override;
 
-    std::map<DWORD, std::unique_ptr<ClientBus>> busTable;
+    std::map<DWORD, ClientBus> busTable;
     std::map<HCONV, ClientConversation> conversationTable;
     std::map<HCONVLIST, ConversationList> listTable;
 };
@@ -56,7 +77,7 @@ ClientHalf& Half() {
     return half;
 }
 
-std::map<DWORD, std::unique_ptr<ClientBus>>& Buses() { return Half().busTable; }
+std::map<DWORD, ClientBus>& Buses() { return Half().busTable; }
 
 std::map<HCONV, ClientConversation>& Conversations() { return Half().conversationTable; }
 
@@ -64,12 +85,16 @@ std::map<HCONVLIST, ConversationList>& Lists() { return Half().listTable; }
 
 DWORD lastList = 0;
 
-ClientBus* BusOf(DWORD instance) {
+// The instance's connection, opened on its first need; null when there is no bus. A
+// call on it waits while callbacks run, which may end the instance and the connection.
+driver::DdeClientBus* BusOf(DWORD instance) {
     auto found = Buses().find(instance);
-    if (found != Buses().end()) return found->second.get();
-    std::unique_ptr<ClientBus> bus = ClientBus::Open(instance);
+    if (found != Buses().end()) return found->second.bus.get();
+    driver::DdeBusPeer* peer = driver::DdeBus();
+    auto signals = std::make_unique<ClientSignals>(instance);
+    std::unique_ptr<driver::DdeClientBus> bus = peer ? peer->OpenClient(*signals) : nullptr;
     if (!bus) return nullptr;
-    return Buses().emplace(instance, std::move(bus)).first->second.get();
+    return Buses().emplace(instance, ClientBus{std::move(signals), std::move(bus)}).first->second.bus.get();
 }
 
 ClientConversation* FindConversation(HCONV conv) {
@@ -96,8 +121,8 @@ bool EndConversation(HCONV conv, bool tellServer, bool tellInstance) {
     ClientConversation c = std::move(node.mapped());
     auto bus = Buses().find(c.instance);
     if (bus != Buses().end()) {
-        if (tellServer) bus->second->Disconnect(c.partner, c.remote);
-        if (!PartnerHasConversations(c.instance, c.partner)) bus->second->Unwatch(c.partner);
+        if (tellServer) bus->second.bus->Disconnect(c.partner, c.remote);
+        if (!PartnerHasConversations(c.instance, c.partner)) bus->second.bus->Unwatch(c.partner);
     }
     if (tellInstance) Deliver(c.instance, XTYP_DISCONNECT, 0, conv, c.topic, c.service, 0, 0, 0);
     ReleaseConversation(c);
@@ -107,7 +132,7 @@ bool EndConversation(HCONV conv, bool tellServer, bool tellInstance) {
 // Records a conversation a server accepted; 0 when the server has left meanwhile.
 HCONV AddConversation(DWORD instance, const std::string& busName, const std::string& partner, uint64_t remote,
                       const std::string& service, HSZ serviceRequested, const std::string& topic) {
-    ClientBus* bus = BusOf(instance);
+    driver::DdeClientBus* bus = BusOf(instance);
     if (!bus) return 0;
     if (!PartnerHasConversations(instance, partner) && !bus->Watch(partner)) return 0;
     HCONV handle = NewConversationHandle();
@@ -127,16 +152,31 @@ struct Server {
     std::string owner;  // its unique name, which the calls go to
 };
 
+// The service and topic pairs a server answers a wildcard connect with.
+Pairs WildPairs(driver::DdeClientBus* bus, const Server& server, const std::string& service, const std::string& topic) {
+    Pairs found, pairs;
+    bus->WildConnect(server.owner, NameToBus(service), NameToBus(topic), kConnectTimeout, &found);
+    for (const auto& [pairService, pairTopic] : found)
+        pairs.emplace_back(NameFromBus(pairService), NameFromBus(pairTopic));
+    return pairs;
+}
+
+// Asks the server for a conversation on the topic.
+Outcome ConnectTo(driver::DdeClientBus* bus, const Server& server, const std::string& topic, uint64_t* remote,
+                  std::string* partner) {
+    return bus->Connect(server.owner, NameToBus(topic), kConnectTimeout, remote, partner);
+}
+
 // The instances serving the service, in the order of their names. A name whose owner
 // is not the process it names is someone else's and is skipped.
-std::vector<Server> ServersOf(ClientBus* bus, const std::string& service) {
+std::vector<Server> ServersOf(driver::DdeClientBus* bus, const std::string& service) {
     std::vector<std::string> names;
     for (std::string& name : bus->ListNames())
         if (IsServiceBusName(name, service)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     std::vector<Server> servers;
     for (std::string& name : names) {
-        std::string owner = bus->VerifiedOwner(name);
+        std::string owner = bus->VerifiedOwner(name, InstancePid(name));
         if (!owner.empty()) servers.push_back(Server{std::move(name), std::move(owner)});
     }
     return servers;
@@ -152,7 +192,7 @@ HCONV ConnectFirst(DWORD instance, HSZ service, HSZ topic) {
         return 0;
     }
     std::string wanted = *serviceText, topicWanted = *topicText;
-    ClientBus* bus = BusOf(instance);
+    driver::DdeClientBus* bus = BusOf(instance);
     if (!bus) {
         SetError(instance, DMLERR_SYS_ERROR);
         return 0;
@@ -162,17 +202,16 @@ HCONV ConnectFirst(DWORD instance, HSZ service, HSZ topic) {
         if (service && topic) {
             candidates.emplace_back(wanted, topicWanted);
         } else {
-            bus->WildConnect(server.owner, wanted, topicWanted, kConnectTimeout, &candidates);
+            candidates = WildPairs(bus, server, wanted, topicWanted);
             if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
         }
         for (const auto& [pairService, pairTopic] : candidates) {
             uint64_t remote = 0;
             std::string partner;
-            Outcome outcome = bus->Connect(server.owner, pairTopic, kConnectTimeout, &remote, &partner);
+            Outcome outcome = ConnectTo(bus, server, pairTopic, &remote, &partner);
             if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
             if (!outcome.ok()) continue;
-            if (HCONV h =
-                    AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))
+            if (HCONV h = AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))
                 return h;
         }
     }
@@ -237,12 +276,13 @@ HDDEDATA Transact(const void* data, DWORD size, HCONV conv, HSZ item, UINT forma
         SetError(instance, DMLERR_INVALIDPARAMETER);
         return 0;
     }
-    ClientBus* bus = BusOf(instance);
+    driver::DdeClientBus* bus = BusOf(instance);
     if (!bus) {
         SetError(instance, DMLERR_SYS_ERROR);
         return 0;
     }
-    std::string partner = c->partner, itemName = needsItem ? *itemText : std::string();
+    std::string partner = c->partner, itemName = needsItem ? NameToBus(*itemText) : std::string();
+    formatName = NameToBus(formatName);
     uint64_t remote = c->remote;
     Bytes bytes(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + (data ? size : 0));
     int wait = timeout > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(timeout);
@@ -294,8 +334,11 @@ HDDEDATA Transact(const void* data, DWORD size, HCONV conv, HSZ item, UINT forma
 
 }  // namespace
 
-void ClientAdvise(DWORD instance, const std::string& partner, uint64_t conv, const std::string& item,
-                  const std::string& format, const Bytes& data) {
+void ClientSignals::Advise(const std::string& partner, uint64_t conv, const std::string& busItem,
+                           const std::string& busFormat, const Bytes& data) {
+    const DWORD instance = instance_;
+    const std::string item = NameFromBus(busItem);
+    const std::string format = NameFromBus(busFormat);
     auto found = std::find_if(Conversations().begin(), Conversations().end(), [&](const auto& entry) {
         return entry.second.instance == instance && entry.second.partner == partner && entry.second.remote == conv;
     });
@@ -315,19 +358,19 @@ void ClientAdvise(DWORD instance, const std::string& partner, uint64_t conv, con
     FreeData(handleData);
 }
 
-void ClientDisconnected(DWORD instance, const std::string& partner, uint64_t conv) {
+void ClientSignals::Disconnected(const std::string& partner, uint64_t conv) {
     for (const auto& [handle, c] : Conversations()) {
-        if (c.instance == instance && c.partner == partner && c.remote == conv) {
+        if (c.instance == instance_ && c.partner == partner && c.remote == conv) {
             EndConversation(handle, false, true);
             return;
         }
     }
 }
 
-void ClientPartnerLeft(DWORD instance, const std::string& partner) {
+void ClientSignals::PartnerLeft(const std::string& partner) {
     std::vector<HCONV> gone;
     for (const auto& [handle, c] : Conversations())
-        if (c.instance == instance && c.partner == partner) gone.push_back(handle);
+        if (c.instance == instance_ && c.partner == partner) gone.push_back(handle);
     for (HCONV handle : gone) EndConversation(handle, false, true);
 }
 
@@ -379,7 +422,7 @@ HCONVLIST DdeConnectList(DWORD instance, HSZ service, HSZ topic, HCONVLIST previ
         return 0;
     }
     std::string wanted = *serviceText, topicWanted = *topicText;
-    ClientBus* bus = BusOf(instance);
+    win16::driver::DdeClientBus* bus = BusOf(instance);
     if (!bus) {
         SetError(instance, DMLERR_SYS_ERROR);
         return 0;
@@ -395,14 +438,13 @@ HCONVLIST DdeConnectList(DWORD instance, HSZ service, HSZ topic, HCONVLIST previ
         });
     };
     for (const Server& server : ServersOf(bus, wanted)) {
-        Pairs pairs;
-        bus->WildConnect(server.owner, wanted, topicWanted, kConnectTimeout, &pairs);
+        Pairs pairs = WildPairs(bus, server, wanted, topicWanted);
         if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
         for (const auto& [pairService, pairTopic] : pairs) {
             if (held(server.busName, pairTopic)) continue;
             uint64_t remote = 0;
             std::string partner;
-            Outcome outcome = bus->Connect(server.owner, pairTopic, kConnectTimeout, &remote, &partner);
+            Outcome outcome = ConnectTo(bus, server, pairTopic, &remote, &partner);
             if (!InstanceExists(instance) || !(bus = BusOf(instance))) return 0;
             if (!outcome.ok()) continue;
             if (HCONV h = AddConversation(instance, server.busName, partner, remote, pairService, service, pairTopic))

@@ -3,6 +3,7 @@
 #include "ddeml/formats.h"
 
 #include "ddeml/handles.h"
+#include "win16/ddeml.h"
 #include "win16/user.h"
 
 namespace win16::dde {
@@ -47,3 +48,5 @@ UINT RegisterFormat(std::string_view name) {
 }
 
 }  // namespace win16::dde
+
+UINT DdeFormatOfName(LPCSTR name) { return name && *name ? win16::dde::RegisterFormat(name) : 0; }

@@ -31,12 +31,38 @@ struct Conversation {
     std::vector<Link> links;
 };
 
+// What the bus calls of one service name become, each the transaction DDEML would
+// deliver, its names read as the bus spells them. A call may end the service and this
+// object with it: each works from its own copy of the key.
+class ServiceCalls final : public driver::DdeServiceEvents {
+public:
+    explicit ServiceCalls(ServiceKey key) : key_(key) {}
+
+    Outcome Connect(const std::string& peer, const std::string& topic, uint64_t* conv) override;
+    Outcome WildConnect(const std::string& service, const std::string& topic, Pairs* pairs) override;
+    Outcome Request(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                    Bytes* data) override;
+    Outcome AdviseStart(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                        bool warm) override;
+    Outcome AdviseStop(const std::string& peer, uint64_t conv, const std::string& item,
+                       const std::string& format) override;
+    Outcome Execute(const std::string& peer, uint64_t conv, const Bytes& command) override;
+    Outcome Poke(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
+                 const Bytes& data) override;
+    Outcome Disconnect(const std::string& peer, uint64_t conv) override;
+    void PeerLeft(const std::string& peer) override;
+
+private:
+    ServiceKey key_;
+};
+
 struct Service {
     DWORD instance;
     HSZ name;  // held
     std::string busName;
     bool registered;
-    std::unique_ptr<ServiceEndpoint> endpoint;
+    std::unique_ptr<ServiceCalls> calls;
+    std::unique_ptr<driver::DdeServiceEndpoint> endpoint;  // gone before the calls it reports to
 };
 
 // The server's half of every instance, known to the instances from its first use on.
@@ -166,7 +192,9 @@ Outcome Acknowledged(HDDEDATA reply) {
 
 }  // namespace
 
-Outcome ServeConnect(ServiceKey key, const std::string& peer, const std::string& topic, uint64_t* conv) {
+Outcome ServiceCalls::Connect(const std::string& peer, const std::string& busTopic, uint64_t* conv) {
+    const ServiceKey key = key_;
+    const std::string topic = NameFromBus(busTopic);
     Service* s = FindService(key);
     if (!s || !s->registered) return Fail(Fault::Refused, "service not offered");
     if (Outcome outcome = CheckName(topic, "topic"); !outcome.ok()) return outcome;
@@ -193,7 +221,10 @@ Outcome ServeConnect(ServiceKey key, const std::string& peer, const std::string&
     return {};
 }
 
-Outcome ServeWildConnect(ServiceKey key, const std::string& service, const std::string& topic, Pairs* pairs) {
+Outcome ServiceCalls::WildConnect(const std::string& busService, const std::string& busTopic, Pairs* pairs) {
+    const ServiceKey key = key_;
+    const std::string service = NameFromBus(busService);
+    const std::string topic = NameFromBus(busTopic);
     Service* s = FindService(key);
     if (!s || !s->registered) return {};
     if (Outcome outcome = CheckName(service, "service"); !outcome.ok()) return outcome;
@@ -210,13 +241,16 @@ Outcome ServeWildConnect(ServiceKey key, const std::string& service, const std::
         const std::string* pairService = StringText(pair.hszSvc);
         const std::string* pairTopic = StringText(pair.hszTopic);
         if (pairService && pairTopic && !pairService->empty() && !pairTopic->empty())
-            pairs->emplace_back(*pairService, *pairTopic);
+            pairs->emplace_back(NameToBus(*pairService), NameToBus(*pairTopic));
     }
     return {};
 }
 
-Outcome ServeRequest(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                     const std::string& format, Bytes* data) {
+Outcome ServiceCalls::Request(const std::string& peer, uint64_t conv, const std::string& busItem,
+                              const std::string& busFormat, Bytes* data) {
+    const ServiceKey key = key_;
+    const std::string item = NameFromBus(busItem);
+    const std::string format = NameFromBus(busFormat);
     Conversation* c = OwnedConversation(key, peer, conv);
     if (!c) return NoConversation();
     if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
@@ -232,8 +266,11 @@ Outcome ServeRequest(ServiceKey key, const std::string& peer, uint64_t conv, con
     return {};
 }
 
-Outcome ServeAdviseStart(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                         const std::string& format, bool warm) {
+Outcome ServiceCalls::AdviseStart(const std::string& peer, uint64_t conv, const std::string& busItem,
+                                  const std::string& busFormat, bool warm) {
+    const ServiceKey key = key_;
+    const std::string item = NameFromBus(busItem);
+    const std::string format = NameFromBus(busFormat);
     Conversation* c = OwnedConversation(key, peer, conv);
     if (!c) return NoConversation();
     if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
@@ -255,8 +292,11 @@ Outcome ServeAdviseStart(ServiceKey key, const std::string& peer, uint64_t conv,
     return {};
 }
 
-Outcome ServeAdviseStop(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                        const std::string& format) {
+Outcome ServiceCalls::AdviseStop(const std::string& peer, uint64_t conv, const std::string& busItem,
+                                 const std::string& busFormat) {
+    const ServiceKey key = key_;
+    const std::string item = NameFromBus(busItem);
+    const std::string format = NameFromBus(busFormat);
     Conversation* c = OwnedConversation(key, peer, conv);
     if (!c) return NoConversation();
     if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
@@ -271,7 +311,8 @@ Outcome ServeAdviseStop(ServiceKey key, const std::string& peer, uint64_t conv, 
     return {};
 }
 
-Outcome ServeExecute(ServiceKey key, const std::string& peer, uint64_t conv, const Bytes& command) {
+Outcome ServiceCalls::Execute(const std::string& peer, uint64_t conv, const Bytes& command) {
+    const ServiceKey key = key_;
     Conversation* c = OwnedConversation(key, peer, conv);
     if (!c) return NoConversation();
     if (command.size() > kMaxDataBytes) return Fail(Fault::LimitExceeded, "command longer than 64 KiB");
@@ -282,8 +323,11 @@ Outcome ServeExecute(ServiceKey key, const std::string& peer, uint64_t conv, con
     return Acknowledged(reply);
 }
 
-Outcome ServePoke(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                  const std::string& format, const Bytes& bytes) {
+Outcome ServiceCalls::Poke(const std::string& peer, uint64_t conv, const std::string& busItem,
+                           const std::string& busFormat, const Bytes& bytes) {
+    const ServiceKey key = key_;
+    const std::string item = NameFromBus(busItem);
+    const std::string format = NameFromBus(busFormat);
     Conversation* c = OwnedConversation(key, peer, conv);
     if (!c) return NoConversation();
     if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
@@ -299,17 +343,23 @@ Outcome ServePoke(ServiceKey key, const std::string& peer, uint64_t conv, const 
     return Acknowledged(reply);
 }
 
-Outcome ServeDisconnect(ServiceKey key, const std::string& peer, uint64_t conv) {
-    if (!OwnedConversation(key, peer, conv)) return NoConversation();
+Outcome ServiceCalls::Disconnect(const std::string& peer, uint64_t conv) {
+    if (!OwnedConversation(key_, peer, conv)) return NoConversation();
     EndConversation(static_cast<HCONV>(conv), false, true);
     return {};
 }
 
-void ServePeerLeft(ServiceKey key, const std::string& peer) {
+void ServiceCalls::PeerLeft(const std::string& peer) {
+    const ServiceKey key = key_;
     std::vector<HCONV> gone;
     for (const auto& [handle, c] : Conversations())
         if (c.service == key.service && c.peer == peer) gone.push_back(handle);
     for (HCONV handle : gone) EndConversation(handle, false, true);
+}
+
+driver::DdeServiceEvents* FindServiceCalls(ServiceKey key) {
+    Service* s = FindService(key);
+    return s ? s->calls.get() : nullptr;
 }
 
 void ServerHalf::EndInstance(DWORD instance) {
@@ -368,12 +418,15 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ /*reserved*/, UINT comm
                 ++lastService;
             } while (lastService == 0 || Services().count(lastService));
             id = lastService;
-            std::unique_ptr<ServiceEndpoint> endpoint = ServiceEndpoint::Open(ServiceKey{instance, id});
+            win16::driver::DdeBusPeer* bus = win16::driver::DdeBus();
+            auto calls = std::make_unique<ServiceCalls>(ServiceKey{instance, id});
+            std::unique_ptr<win16::driver::DdeServiceEndpoint> endpoint = bus ? bus->OpenService(*calls) : nullptr;
             if (!endpoint) {
                 SetError(instance, DMLERR_SYS_ERROR);
                 return 0;
             }
-            Services().emplace(id, Service{instance, RetainString(service), busName, false, std::move(endpoint)});
+            Services().emplace(
+                id, Service{instance, RetainString(service), busName, false, std::move(calls), std::move(endpoint)});
         }
         Service& s = Services().at(id);
         s.registered = s.endpoint->Own(busName);
@@ -429,8 +482,8 @@ BOOL DdePostAdvise(DWORD instance, HSZ topic, HSZ item) {
         Link* link = c ? FindLink(*c, item, pending[i].format) : nullptr;
         auto service = c ? Services().find(c->service) : Services().end();
         if (!bytes || !link || service == Services().end()) continue;
-        service->second.endpoint->Advise(c->peer, pending[i].conv, *StringText(item), FormatName(pending[i].format),
-                                         link->warm ? Bytes() : *bytes);
+        service->second.endpoint->Advise(c->peer, pending[i].conv, NameToBus(*StringText(item)),
+                                         NameToBus(FormatName(pending[i].format)), link->warm ? Bytes() : *bytes);
     }
     return TRUE;
 }

@@ -1,6 +1,6 @@
-// The bus under DDEML: how names are spelt on the session bus, the limits every server
-// holds its clients to, and the two sides of the connection between the engine and the
-// driver's bus peer, which carries every text as the bus spells it.
+// The bus under DDEML: how names are spelt on the session bus and the limits every
+// server holds its clients to. The driver's bus peer carries every text as the bus
+// spells it; the server and client halves read and write names in that form.
 #pragma once
 
 #include <cstdint>
@@ -44,121 +44,14 @@ using Pairs = driver::DdePairs;
 
 bool SessionBusAvailable();
 
-// --- Server side ---------------------------------------------------------------------
-
 // A registered service name of an instance, served on a bus connection of its own.
 struct ServiceKey {
     DWORD instance;
     DWORD service;
 };
 
-// The bus endpoint of one service name, with the calls it hears going to the Serve
-// functions below under its key, their names read as the bus spells them.
-class ServiceEndpoint final : driver::DdeServiceEvents {
-public:
-    // Null when there is no bus to serve on.
-    static std::unique_ptr<ServiceEndpoint> Open(ServiceKey key);
-
-    bool Own(const std::string& busName) { return peer_->Own(busName); }
-    void Release(const std::string& busName) { peer_->Release(busName); }
-    // Reports the peer's leaving to ServePeerLeft; false when it has left already.
-    bool Watch(const std::string& peer) { return peer_->Watch(peer); }
-    void Unwatch(const std::string& peer) { peer_->Unwatch(peer); }
-    void Advise(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                const Bytes& data);
-    void Disconnected(const std::string& peer, uint64_t conv) { peer_->Disconnected(peer, conv); }
-
-private:
-    explicit ServiceEndpoint(ServiceKey key) : key_(key) {}
-
-    Outcome Connect(const std::string& peer, const std::string& topic, uint64_t* conv) override;
-    Outcome WildConnect(const std::string& service, const std::string& topic, Pairs* pairs) override;
-    Outcome Request(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                    Bytes* data) override;
-    Outcome AdviseStart(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                        bool warm) override;
-    Outcome AdviseStop(const std::string& peer, uint64_t conv, const std::string& item,
-                       const std::string& format) override;
-    Outcome Execute(const std::string& peer, uint64_t conv, const Bytes& command) override;
-    Outcome Poke(const std::string& peer, uint64_t conv, const std::string& item, const std::string& format,
-                 const Bytes& data) override;
-    Outcome Disconnect(const std::string& peer, uint64_t conv) override;
-    void PeerLeft(const std::string& peer) override;
-
-    ServiceKey key_;
-    std::unique_ptr<driver::DdeServiceEndpoint> peer_;
-};
-
-// What each bus call becomes (server.cpp). peer is the caller's unique bus name.
-Outcome ServeConnect(ServiceKey key, const std::string& peer, const std::string& topic, uint64_t* conv);
-Outcome ServeWildConnect(ServiceKey key, const std::string& service, const std::string& topic, Pairs* pairs);
-Outcome ServeRequest(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                     const std::string& format, Bytes* data);
-Outcome ServeAdviseStart(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                         const std::string& format, bool warm);
-Outcome ServeAdviseStop(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                        const std::string& format);
-Outcome ServeExecute(ServiceKey key, const std::string& peer, uint64_t conv, const Bytes& command);
-Outcome ServePoke(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& item,
-                  const std::string& format, const Bytes& data);
-Outcome ServeDisconnect(ServiceKey key, const std::string& peer, uint64_t conv);
-void ServePeerLeft(ServiceKey key, const std::string& peer);
-
-// --- Client side ---------------------------------------------------------------------
-
-// An instance's own connection for the conversations it opens, with what it hears going
-// to the Client functions below. Calls wait for their answer while the event loop runs,
-// so a server in the same process still answers, and a callback run meanwhile may end
-// the instance and this connection with it.
-class ClientBus final : driver::DdeClientEvents {
-public:
-    // Null when there is no bus.
-    static std::unique_ptr<ClientBus> Open(DWORD instance);
-
-    std::vector<std::string> ListNames() { return peer_->ListNames(); }
-    // The unique name of the bus name's owner when that owner runs in the process the
-    // name claims (InstancePid); empty for a name that lies or has no owner.
-    std::string VerifiedOwner(const std::string& busName) {
-        return peer_->VerifiedOwner(busName, InstancePid(busName));
-    }
-    Outcome Connect(const std::string& busName, const std::string& topic, int timeout, uint64_t* conv,
-                    std::string* partner);
-    Outcome WildConnect(const std::string& busName, const std::string& service, const std::string& topic, int timeout,
-                        Pairs* pairs);
-    Outcome Request(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                    int timeout, Bytes* data);
-    Outcome AdviseStart(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                        bool warm, int timeout);
-    Outcome AdviseStop(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                       int timeout);
-    Outcome Execute(const std::string& partner, uint64_t conv, const Bytes& command, int timeout) {
-        return peer_->Execute(partner, conv, command, timeout);
-    }
-    Outcome Poke(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                 const Bytes& data, int timeout);
-    // Sent without waiting: the conversation ends here whatever the server answers.
-    void Disconnect(const std::string& partner, uint64_t conv) { peer_->Disconnect(partner, conv); }
-    // Reports the partner's leaving to ClientPartnerLeft; false when it has left already.
-    bool Watch(const std::string& partner) { return peer_->Watch(partner); }
-    void Unwatch(const std::string& partner) { peer_->Unwatch(partner); }
-
-private:
-    explicit ClientBus(DWORD instance) : instance_(instance) {}
-
-    void Advise(const std::string& partner, uint64_t conv, const std::string& item, const std::string& format,
-                const Bytes& data) override;
-    void Disconnected(const std::string& partner, uint64_t conv) override;
-    void PartnerLeft(const std::string& partner) override;
-
-    DWORD instance_;
-    std::unique_ptr<driver::DdeClientBus> peer_;
-};
-
-// What the client's connection receives (client.cpp); signals from anyone but the
-// conversation's partner are ignored there.
-void ClientAdvise(DWORD instance, const std::string& partner, uint64_t conv, const std::string& item,
-                  const std::string& format, const Bytes& data);
-void ClientDisconnected(DWORD instance, const std::string& partner, uint64_t conv);
-void ClientPartnerLeft(DWORD instance, const std::string& partner);
+// What the service's bus endpoint reports its calls to (server.cpp), the names as the
+// bus spells them; null when no service has the key.
+driver::DdeServiceEvents* FindServiceCalls(ServiceKey key);
 
 }  // namespace win16::dde

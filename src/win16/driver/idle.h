@@ -17,5 +17,7 @@ public:
 };
 
 void InstallIdlePeer(std::unique_ptr<IdlePeer> peer);
+// None where the desktop does not tell its idle time.
+IdlePeer* Idle();
 
 }  // namespace win16::driver

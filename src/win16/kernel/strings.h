@@ -1,11 +1,11 @@
-// Text helpers shared inside the platform; how a text is read is in driver/text.h.
+// Text helpers shared inside the platform; how a text is read is in kernel/text.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "driver/text.h"
+#include "kernel/text.h"
 #include "win16/types.h"
 
 namespace win16 {
@@ -19,6 +19,5 @@ size_t FitText(std::string_view text, size_t maxBytes);
 // boundary when it does not fit. Returns the count of bytes copied, without the NUL;
 // 0 and nothing written when size is 0 or less.
 int CopyText(std::string_view text, LPSTR buffer, int size);
-
 
 }  // namespace win16

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/text.h"
+#include "kernel/text.h"
 #include "qt/text.h"
 
 namespace win16::qt {

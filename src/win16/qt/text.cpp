@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/text.h"
+#include "kernel/text.h"
 
 namespace win16::qt {
 

@@ -175,6 +175,10 @@ Window* FromHandle(HWND hwnd);
 std::vector<Window*> TopLevelWindows();
 // Records the window that has the keyboard focus (none: nothing has it).
 void NoteFocus(HWND hwnd);
+// The last steps of destroying a window, after its WM_DESTROY and its children: what
+// keeps state for it hears, it loses the focus and its peer and leaves the registry;
+// the object goes when no call of its procedure is under way any more.
+void Retire(Window* w);
 // What keeps state for a window (its timers, its queued messages) hears when it is
 // destroyed: after its children, before its object goes.
 using WindowGoneHandler = void (*)(HWND hwnd);

@@ -99,6 +99,10 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ reserved, UINT command)
 BOOL DdePostAdvise(DWORD instance, HSZ topic, HSZ item);
 
 // Client side.
+// The format a name stands for as formats travel on the bus: "TEXT" for CF_TEXT and the
+// standard names of the other predefined formats, without regard to case; else the
+// clipboard's format of that name, registered when it is new. 0 for an empty name.
+UINT DdeFormatOfName(LPCSTR name);
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const void* context);
 HDDEDATA DdeClientTransaction(const void* data, DWORD size, HCONV conv, HSZ item, UINT format, UINT type,
                               DWORD timeout, DWORD* result);

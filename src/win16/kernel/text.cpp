@@ -1,5 +1,5 @@
 // Program texts as the desktop shows them, and back.
-#include "driver/text.h"
+#include "kernel/text.h"
 
 #include <algorithm>
 #include <iterator>
