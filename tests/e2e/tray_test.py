@@ -387,8 +387,14 @@ def test_late_panel(session):
         wait_for(f"the item to leave the bus ({turn})", lambda: not items_on_bus(session))
         wait_for(f"the icon back in the tray ({turn})", lambda: tray_icons(tray, program))
 
+    # Ended as the session ends it, with its icon back in the tray.
     program.terminate()
-    program.wait(timeout=20)
+    try:
+        status = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end at SIGTERM")
+    if status != 0:
+        fail(f"exit status {status} at SIGTERM")
     print("late panel: PASS")
 
 
