@@ -15,22 +15,25 @@
 // The first line names the timer, so that several can be told apart; then the toggle
 // key's command, named for what it will do.
 #define TRAY_STARTSTOP 2
-static char TrayName[2 * sizeof Timer.Title];
+static char TrayTitle[PATH_SIZE];
+static char TrayName[2 * sizeof TrayTitle];
 static MenuResourceItem TrayMenu[] = {
     {MF_GRAYED, 0, TrayName},     {MF_SEPARATOR, 0, ""}, {0, IDM_STARTSTOP, "&Start"}, {0, IDC_COPY, "&Copy"},
     {0, IDM_SHOW, "S&how"},       {MF_SEPARATOR, 0, ""}, {0, IDM_EXIT, "E&xit"},
 };
 
-// The title, or else the file's name, or else the program's; an "&" in it is shown as
-// it stands, not as a mnemonic.
+// The title, or else the file's name, or else the program's: the panel's name for the
+// icon, and the menu's first line, where an "&" in it is shown as it stands, not as a
+// mnemonic.
 static void NameTimer(LPCSTR product) {
     LPCSTR name = Timer.Title[0] ? Timer.Title : product;
     if (!Timer.Title[0] && CurrentPath[0]) {
         LPCSTR slash = std::strrchr(CurrentPath, '/');
         name = slash ? slash + 1 : CurrentPath;
     }
+    std::snprintf(TrayTitle, sizeof TrayTitle, "%s", name);
     size_t kept = 0;
-    for (; *name && kept + 2 < sizeof TrayName; ++name) {
+    for (name = TrayTitle; *name && kept + 2 < sizeof TrayName; ++name) {
         if (*name == '&') TrayName[kept++] = '&';
         TrayName[kept++] = *name;
     }
@@ -50,12 +53,13 @@ static void FillTrayIcon(NOTIFYICON* icon, HWND hwnd, char* tip) {
     TrayMenu[TRAY_STARTSTOP].text = IsRunning() ? "S&top" : "&Start";
     icon->hwnd = hwnd;
     icon->id = TRAY_ICON;
-    icon->flags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU;
+    icon->flags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU | NIF_TITLE;
     icon->callbackMessage = WM_TRAYICON;
     icon->icon = LoadIcon(ProgramInstance, IsRunning() ? "KBXRUN" : "KBX");
     icon->tip = tip;
     icon->menu = TrayMenu;
     icon->menuCount = sizeof TrayMenu / sizeof TrayMenu[0];
+    icon->title = TrayTitle;
 }
 
 static void NotifyTray(UINT action, HWND hwnd) {
@@ -70,7 +74,7 @@ void AddTrayIcon(HWND hwnd) { NotifyTray(NIM_ADD, hwnd); }
 void UpdateTrayIcon(HWND hwnd) { NotifyTray(NIM_MODIFY, hwnd); }
 
 void DeleteTrayIcon(HWND hwnd) {
-    NOTIFYICON icon = {hwnd, TRAY_ICON, 0, 0, NULL, NULL, NULL, 0};
+    NOTIFYICON icon = {hwnd, TRAY_ICON, 0, 0, NULL, NULL, NULL, 0, NULL};
     NotifyIcon(NIM_DELETE, &icon);
 }
 

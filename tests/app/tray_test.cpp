@@ -14,6 +14,7 @@ struct Panel {
     int alive = 0;
     const unsigned char* largest = nullptr;  // the first drawing handed over
     std::string tip;
+    std::string title;
     std::vector<NotifyMenuEntry> menu;
     NotifyIconEvents* events = nullptr;
 } panel;
@@ -29,6 +30,7 @@ public:
         panel.largest = pngs.empty() ? nullptr : pngs[0].data();
     }
     void SetTip(const std::string& utf8) override { panel.tip = utf8; }
+    void SetTitle(const std::string& utf8) override { panel.title = utf8; }
     void SetMenu(const std::vector<NotifyMenuEntry>& entries) override { panel.menu = entries; }
     void Show() override {}
 };
@@ -86,15 +88,19 @@ TEST_F(Tray, UntitledTimerIsNamedByTheProgram) {
     Start("");
     EXPECT_EQ(panel.tip, "Kobaltix\n00:00:00  $0.00");
     EXPECT_EQ(panel.menu[0].text, "Kobaltix");
+    EXPECT_EQ(panel.title, "Kobaltix");
 }
 
-// Without a title the menu names the timer by its file; an "&" is shown as it stands.
-TEST_F(Tray, TheMenuNamesTheTimer) {
+// Without a title the panel and the menu name the timer by its file; an "&" is shown as
+// it stands.
+TEST_F(Tray, ThePanelAndTheMenuNameTheTimer) {
     StartTitled("");
     EXPECT_EQ(panel.menu[0].text, "job.KBX");
+    EXPECT_EQ(panel.title, "job.KBX");
     std::snprintf(Timer.Title, sizeof Timer.Title, "%s", "R&D");
     UpdateTrayIcon(MainWindow);
     EXPECT_EQ(panel.menu[0].text, "R&&D");
+    EXPECT_EQ(panel.title, "R&D");
 }
 
 TEST_F(Tray, MenuChoicesAreTheWindowsCommandsAndExitRemovesTheIcon) {

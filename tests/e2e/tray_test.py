@@ -212,12 +212,20 @@ class Item:
 
     def first_line(self):
         """The menu's first line: its label and whether it can be chosen."""
+        return self.lines()[0]
+
+    def lines(self):
+        """The menu as a panel shows it: each line's label (a separator as "-") and
+        whether it can be chosen."""
         menu = self.proxy.bus_name, str(self.get("Menu"))
         proxy = self.proxy._bus.get_object(menu[0], menu[1], introspect=False)
         proxy.AboutToShow(0, dbus_interface=MENU)
         _, layout = proxy.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
-        _, props, _ = layout[2][0]
-        return str(props.get("label", "")), bool(props.get("enabled", True))
+        lines = []
+        for _, props, _ in layout[2]:
+            label = "-" if props.get("type") == "separator" else str(props.get("label", ""))
+            lines.append((label, bool(props.get("enabled", True))))
+        return lines
 
     def choose(self, label):
         """Clicks the menu item with that label, as a panel's menu does."""
@@ -257,7 +265,9 @@ def test_panel(session):
     if "00:00:00" not in stopped_tip or "$0.00" not in stopped_tip:
         fail("the stopped tip does not show the figures: " + repr(stopped_tip))
     stopped_picture = item.picture()
-    # The menu's first line names the timer, so that several can be told apart.
+    # The panel and the menu's first line name the timer, so that several can be told apart.
+    if item.get("Title") != "Panel job":
+        fail(f"the item's title is {item.get('Title')!r}, not the timer's")
     if item.first_line() != ("Panel job", False):
         fail(f"the menu's first line is {item.first_line()}, not the timer's name")
 
@@ -274,7 +284,7 @@ def test_panel(session):
     first = wait_for("the tip to count", lambda: tip_seconds(item.tip()))
     later = wait_for("the tip to count on", lambda: tip_seconds(item.tip()) > first and item.tip())
     seconds = tip_seconds(later)
-    if later != f"Panel job\n{seconds // 3600:02}:{seconds // 60 % 60:02}:{seconds % 60:02}  ${seconds / 100:.2f}\n":
+    if later != f"Panel job\n{seconds // 3600:02}:{seconds // 60 % 60:02}:{seconds % 60:02}  ${seconds / 100:.2f}":
         fail("the running tip does not show the title and the figures: " + repr(later))
 
     # Activate brings the minimized window back to the front.
@@ -310,6 +320,82 @@ def test_panel(session):
         fail(f"exit status {status}")
     wait_for("the item to leave the bus", lambda: not session.bus.name_has_owner(name))
     print("panel: PASS")
+
+
+def tray_icons(tray, program):
+    """The program's windows embedded in the XEmbed tray's panel."""
+    lines = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout.splitlines()
+    panel = next((i for i, line in enumerate(lines) if '("panel" "trayer")' in line), None)
+    if panel is None:
+        return []
+    depth = len(lines[panel]) - len(lines[panel].lstrip())
+    below = []
+    for line in lines[panel + 1:]:
+        if line.strip() and len(line) - len(line.lstrip()) <= depth:
+            break
+        below.append(line.split()[0] if line.strip() else "")
+    return [w for w in xdotool("search", "--pid", str(program.pid)) if hex(int(w)) in below]
+
+
+def items_on_bus(session):
+    return [n for n in session.bus.list_names() if n.startswith(ITEM)]
+
+
+def test_late_panel(session):
+    """The usual login: the timer starts with only an XEmbed tray, then the panel's
+    watcher comes. The icon moves to the watcher and leaves the tray; when the watcher
+    goes it is back in the tray, and a watcher that comes again has it again. One icon
+    at a time, never two."""
+    tray = session.spawn(["trayer", "--edge", "bottom", "--widthtype", "request"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    wait_for("the tray", lambda: xdotool("search", "--pid", str(tray.pid)))
+    timer_file = os.path.join(session.work, "late.KBX")
+    log = os.path.join(session.work, "late.log")
+    write_timer(timer_file, "Late & panel", log)
+    program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL)
+    window_of(program.pid)
+    wait_for("the icon in the tray", lambda: tray_icons(tray, program))
+    if items_on_bus(session):
+        fail("an item is on the bus with no watcher")
+
+    watcher = Watcher(session.bus)
+    for turn in ("first", "again"):
+        watcher.items.clear()
+        name = dbus.service.BusName(WATCHER, session.bus)
+        item_name, path = wait_for(f"the item to register ({turn})", lambda: watcher.items and watcher.items[-1])
+        item = Item(session.bus, item_name, path)
+        wait_for(f"the icon to leave the tray ({turn})", lambda: not tray_icons(tray, program))
+        if len(items_on_bus(session)) != 1:
+            fail(f"not one item on the bus: {items_on_bus(session)}")
+        if item.get("Title") != "Late & panel":
+            fail(f"the item's title is {item.get('Title')!r}")
+        lines = item.lines()
+        wanted = [("Late & panel", False), ("-", True), ("_Start", True), ("_Copy", True), ("S_how", True),
+                  ("-", True), ("E_xit", True)]
+        if turn == "again":
+            wanted[2] = ("S_top", True)
+        if lines != wanted:
+            fail(f"the menu is {lines}, not {wanted}")
+        if turn == "first":
+            # Start from the panel's menu: the same command as Alt+T, so the file and the log.
+            item.choose("Start")
+            wait_for("the file to hold the start", lambda: running(timer_file))
+            wait_for("the log's Start", lambda: log_events(log) == ["Start"])
+            wait_for("the menu to offer Stop", lambda: item.lines()[2] == ("S_top", True))
+        # The watcher goes: the item leaves the bus, the icon is back in the tray.
+        del name
+        wait_for(f"the item to leave the bus ({turn})", lambda: not items_on_bus(session))
+        wait_for(f"the icon back in the tray ({turn})", lambda: tray_icons(tray, program))
+
+    # Ended as the session ends it, with its icon back in the tray.
+    program.terminate()
+    try:
+        status = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end at SIGTERM")
+    if status != 0:
+        fail(f"exit status {status} at SIGTERM")
+    print("late panel: PASS")
 
 
 def test_no_host(session):
@@ -387,7 +473,8 @@ def main():
     which = sys.argv[2]
     session = Session()
     try:
-        {"panel": test_panel, "no-host": test_no_host, "xembed": test_xembed}[which](session)
+        {"panel": test_panel, "late-panel": test_late_panel, "no-host": test_no_host,
+         "xembed": test_xembed}[which](session)
     finally:
         session.close()
 

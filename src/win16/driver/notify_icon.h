@@ -33,6 +33,8 @@ public:
     // PNG drawings of the icon, largest first.
     virtual void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) = 0;
     virtual void SetTip(const std::string& utf8) = 0;
+    // What the panel names the icon by, plain text.
+    virtual void SetTitle(const std::string& utf8) = 0;
     virtual void SetMenu(const std::vector<NotifyMenuEntry>& entries) = 0;
     // Puts the icon into the panel once its first pictures, tip and menu are set.
     virtual void Show() = 0;

@@ -35,6 +35,13 @@ public:
                 if (peer_) peer_->SetTip(tip_);
             }
         }
+        if (from.flags & NIF_TITLE) {
+            std::string title = win16::AnsiToUtf8(from.title ? from.title : "");
+            if (title != title_) {
+                title_ = std::move(title);
+                if (peer_) peer_->SetTitle(title_);
+            }
+        }
         if (from.flags & NIF_MENU) {
             std::vector<NotifyMenuEntry> menu = MenuOf(from);
             if (menu != menu_) {
@@ -64,6 +71,7 @@ private:
         if (!peer_) return;
         peer_->SetPictures(Pictures());
         peer_->SetTip(tip_);
+        peer_->SetTitle(title_);
         peer_->SetMenu(menu_);
         peer_->Show();
     }
@@ -91,6 +99,7 @@ private:
     UINT callbackMessage_ = 0;
     HICON icon_ = nullptr;
     std::string tip_;
+    std::string title_;
     std::vector<NotifyMenuEntry> menu_;
     std::unique_ptr<win16::driver::NotifyIconPeer> peer_;  // none where no toolkit serves icons
 };

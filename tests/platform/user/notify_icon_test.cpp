@@ -9,9 +9,9 @@ using win16::driver::NotifyIconEvents;
 using win16::driver::NotifyMenuEntry;
 
 struct PeerLog {
-    int pictures = 0, tips = 0, menus = 0, shown = 0, alive = 0;
+    int pictures = 0, tips = 0, titles = 0, menus = 0, shown = 0, alive = 0;
     size_t pictureCount = 0;
-    std::string tip;
+    std::string tip, title;
     std::vector<NotifyMenuEntry> menu;
     NotifyIconEvents* events = nullptr;
 };
@@ -31,6 +31,10 @@ public:
     void SetTip(const std::string& utf8) override {
         ++peerLog.tips;
         peerLog.tip = utf8;
+    }
+    void SetTitle(const std::string& utf8) override {
+        ++peerLog.titles;
+        peerLog.title = utf8;
     }
     void SetMenu(const std::vector<NotifyMenuEntry>& entries) override {
         ++peerLog.menus;
@@ -56,8 +60,8 @@ protected:
 
     NOTIFYICON Icon(HWND w, LPCSTR tip) {
         return NOTIFYICON{
-            w,    7, NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU, WM_USER + 5, LoadIcon(nullptr, "TESTICON"), tip,
-            menu, 3};
+            w,    7, NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU | NIF_TITLE, WM_USER + 5, LoadIcon(nullptr, "TESTICON"),
+            tip,  menu, 3, "Job"};
     }
 
     MenuResourceItem menu[3] = {{0, 301, "&Start"}, {MF_SEPARATOR, 0, ""}, {MF_GRAYED, 2004, "E&xit"}};
@@ -99,11 +103,13 @@ TEST_F(NotifyIconTest, OnlyWhatChangedReachesThePeer) {
     ASSERT_TRUE(NotifyIcon(NIM_ADD, &icon));
     EXPECT_EQ(peerLog.shown, 1);
     EXPECT_EQ(peerLog.tip, "Job\n00:00:01");
+    EXPECT_EQ(peerLog.title, "Job");
     EXPECT_GT(peerLog.pictureCount, 0u);
     const PeerLog added = peerLog;
 
     ASSERT_TRUE(NotifyIcon(NIM_MODIFY, &icon));
     EXPECT_EQ(peerLog.tips, added.tips);
+    EXPECT_EQ(peerLog.titles, added.titles);
     EXPECT_EQ(peerLog.pictures, added.pictures);
     EXPECT_EQ(peerLog.menus, added.menus);
 
@@ -115,6 +121,10 @@ TEST_F(NotifyIconTest, OnlyWhatChangedReachesThePeer) {
     EXPECT_EQ(peerLog.menus, added.menus + 1);
     EXPECT_EQ(peerLog.menu[0].text, "S&top");
     EXPECT_EQ(peerLog.pictures, added.pictures);
+    icon.title = "Job 2";
+    ASSERT_TRUE(NotifyIcon(NIM_MODIFY, &icon));
+    EXPECT_EQ(peerLog.titles, added.titles + 1);
+    EXPECT_EQ(peerLog.title, "Job 2");
 
     // Bytes that are not UTF-8 travel decoded as Windows-1252; a field not flagged stays.
     icon.tip = "Caf\xe9";

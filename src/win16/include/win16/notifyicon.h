@@ -14,6 +14,7 @@
 #define NIF_ICON 0x0002
 #define NIF_TIP 0x0004
 #define NIF_MENU 0x0008
+#define NIF_TITLE 0x0010
 
 // One icon is named by its window and an identifier of the program's choosing. A click
 // on it comes to the window as callbackMessage with wParam the identifier and lParam
@@ -31,6 +32,7 @@ typedef struct tagNOTIFYICON {
     LPCSTR tip;  // may hold line breaks
     const MenuResourceItem* menu;
     int menuCount;
+    LPCSTR title;  // what the panel names the icon by, plain text
 } NOTIFYICON;
 
 // FALSE for a window that does not exist, an add of an icon that is there, and a

@@ -1,0 +1,40 @@
+// A panel icon over the StatusNotifierItem protocol, its menu exported beside it, on a
+// bus connection of its own so that the item's name leaves the bus with the item.
+#pragma once
+
+#include <QDBusConnection>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "driver/notify_icon.h"
+
+namespace win16::qt {
+
+class StatusItemObject;
+
+class StatusItem {
+public:
+    explicit StatusItem(driver::NotifyIconEvents& events);
+    ~StatusItem();  // the item leaves the bus
+    StatusItem(const StatusItem&) = delete;
+    StatusItem& operator=(const StatusItem&) = delete;
+
+    // Drawings of the icon, any order.
+    void SetPictures(const std::vector<QImage>& images);
+    // The tip's first line is its title, the rest its text.
+    void SetTip(const QString& tip);
+    void SetTitle(const QString& title);
+    void SetMenu(const std::vector<driver::NotifyMenuEntry>& entries);
+    // Registers the item with the watcher now on the bus; again for a watcher that
+    // replaced it.
+    void Register();
+
+private:
+    QString connectionName_;
+    QString serviceName_;
+    std::unique_ptr<StatusItemObject> object_;
+};
+
+}  // namespace win16::qt
