@@ -10,7 +10,7 @@
 #include "res/kbx.h"
 
 #define TRAY_ICON 1
-#define TIP_SIZE (sizeof Timer.Title + MONEY_TEXT_SIZE + 32)
+#define TIP_SIZE (PATH_SIZE + MONEY_TEXT_SIZE + 32)
 
 // The first line names the timer, so that several can be told apart; then the toggle
 // key's command, named for what it will do.
@@ -47,9 +47,9 @@ static void FillTrayIcon(NOTIFYICON* icon, HWND hwnd, char* tip) {
     FormatElapsed(seconds, elapsed, sizeof elapsed);
     FormatLogTotal(total, sizeof total, TotalCharge(seconds));
     LoadString(ProgramInstance, IDS_PRODUCT, product, sizeof product);
-    std::snprintf(tip, TIP_SIZE, "%s\n%s  $%s", Timer.Title[0] ? Timer.Title : product, elapsed, total);
-
     NameTimer(product);
+    std::snprintf(tip, TIP_SIZE, "%s\n%s  $%s", TrayTitle, elapsed, total);
+
     TrayMenu[TRAY_STARTSTOP].text = IsRunning() ? "S&top" : "&Start";
     icon->hwnd = hwnd;
     icon->id = TRAY_ICON;

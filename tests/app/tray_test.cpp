@@ -97,6 +97,7 @@ TEST_F(Tray, ThePanelAndTheMenuNameTheTimer) {
     StartTitled("");
     EXPECT_EQ(panel.menu[0].text, "job.KBX");
     EXPECT_EQ(panel.title, "job.KBX");
+    EXPECT_EQ(panel.tip, "job.KBX\n00:00:00  $0.00") << "the tip names it as the panel does";
     std::snprintf(Timer.Title, sizeof Timer.Title, "%s", "R&D");
     UpdateTrayIcon(MainWindow);
     EXPECT_EQ(panel.menu[0].text, "R&&D");
