@@ -18,6 +18,31 @@ constexpr int kTextMargin = 2;
 
 size_t Utf8Size(const QString& text) { return static_cast<size_t>(text.toUtf8().size()); }
 
+// A frame on the screen's own pixels, inside the widget. At a fractional scale the
+// widget starts part way into a pixel: a line drawn on its edge in the widget's units
+// falls on a pixel that the widget does not own, and is lost. The frame takes the
+// outermost whole pixels of the widget instead, as many of them as one unit spans.
+void DrawPixelFrame(QPainter& painter, const QRect& area, const QColor& colour) {
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF device = toDevice.mapRect(QRectF(area));
+    // The whole pixels within the widget, a rounding error aside.
+    constexpr qreal kSlack = 1e-6;
+    const int left = static_cast<int>(std::ceil(device.left() - kSlack));
+    const int top = static_cast<int>(std::ceil(device.top() - kSlack));
+    const int right = static_cast<int>(std::floor(device.right() + kSlack));
+    const int bottom = static_cast<int>(std::floor(device.bottom() + kSlack));
+    const int line = std::max(1, static_cast<int>(std::lround(toDevice.m22())));
+    if (right - left < 2 * line || bottom - top < 2 * line) return;
+    const QTransform toWidget = toDevice.inverted();
+    auto fill = [&](int x, int y, int width, int height) {
+        painter.fillRect(toWidget.mapRect(QRectF(x, y, width, height)), colour);
+    };
+    fill(left, top, right - left, line);
+    fill(left, bottom - line, right - left, line);
+    fill(left, top + line, line, bottom - top - 2 * line);
+    fill(right - line, top + line, line, bottom - top - 2 * line);
+}
+
 }  // namespace
 
 EditFieldValidator::EditFieldValidator(EditField& field) : field_(field) {}
@@ -88,8 +113,7 @@ void EditField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     if (!border_) return;
     QPainter painter(this);
-    painter.setPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    DrawPixelFrame(painter, rect(), palette().color(hasFocus() ? QPalette::Highlight : QPalette::Dark));
 }
 
 void EditField::SelectBytes(int start, int end) {
