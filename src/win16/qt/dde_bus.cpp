@@ -2,9 +2,6 @@
 // the instances' client connections (dde_client.cpp).
 #include "qt/dde_bus.h"
 
-#include <QDBusConnection>
-
-#include "qt/application.h"
 #include "qt/dde_wire.h"
 
 namespace win16::qt {
@@ -12,9 +9,10 @@ namespace {
 
 class DdeBus : public driver::DdeBusPeer {
 public:
+    // A connection kept open tells that the bus is there, without asking it each time.
     bool Available() override {
-        EnsureApplication();
-        return QDBusConnection::sessionBus().isConnected();
+        if (!reached_ || sd_bus_is_open(reached_->get()) <= 0) reached_ = OpenConnection("kobaltix-dde");
+        return reached_ != nullptr;
     }
 
     std::unique_ptr<driver::DdeServiceEndpoint> OpenService(driver::DdeServiceEvents& events) override {
@@ -24,6 +22,9 @@ public:
     std::unique_ptr<driver::DdeClientBus> OpenClient(driver::DdeClientEvents& events) override {
         return OpenClientBus(events);
     }
+
+private:
+    std::shared_ptr<BusConnection> reached_;
 };
 
 }  // namespace

@@ -1,77 +1,36 @@
 #include "qt/dde_wire.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusMetaType>
-#include <QDBusReply>
 #include <QTimer>
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
-#include "qt/application.h"
+#include "kernel/text.h"
 
 namespace win16::qt {
 
-QDBusArgument& operator<<(QDBusArgument& argument, const BusPair& pair) {
-    argument.beginStructure();
-    argument << pair.service << pair.topic;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, BusPair& pair) {
-    argument.beginStructure();
-    argument >> pair.service >> pair.topic;
-    argument.endStructure();
-    return argument;
-}
-
-namespace {
-
-void RegisterTypes() {
-    static bool done = false;
-    if (done) return;
-    qDBusRegisterMetaType<BusPair>();
-    qDBusRegisterMetaType<QList<BusPair>>();
-    done = true;
-}
-
-QString NewConnectionName(const char* kind) {
-    static unsigned serial = 0;
-    return QStringLiteral("kobaltix-dde-%1-%2").arg(QLatin1String(kind)).arg(++serial);
-}
-
-}  // namespace
-
-QString ToBus(const std::string& text) { return QString::fromStdString(text); }
-
-std::string FromBus(const QString& text) { return text.toUtf8().toStdString(); }
-
-QByteArray ToBytes(const Bytes& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-Bytes FromBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end()); }
-
-QString ErrorName(Fault fault) {
+std::string ErrorName(Fault fault) {
     switch (fault) {
         case Fault::Refused:
-            return kErrorPrefix + "Refused";
+            return std::string(kErrorPrefix) + "Refused";
         case Fault::NoData:
-            return kErrorPrefix + "NoData";
+            return std::string(kErrorPrefix) + "NoData";
         case Fault::NotProcessed:
-            return kErrorPrefix + "NotProcessed";
+            return std::string(kErrorPrefix) + "NotProcessed";
         case Fault::NoConversation:
-            return kErrorPrefix + "NoConversation";
+            return std::string(kErrorPrefix) + "NoConversation";
         case Fault::LimitExceeded:
-            return kErrorPrefix + "LimitExceeded";
+            return std::string(kErrorPrefix) + "LimitExceeded";
         default:
-            return kErrorPrefix + "Failed";
+            return std::string(kErrorPrefix) + "Failed";
     }
 }
 
-Outcome OutcomeOf(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ReplyMessage) return {};
-    const QString name = reply.errorName();
-    std::string message = FromBus(reply.errorMessage());
+Outcome OutcomeOf(sd_bus_message* reply) {
+    if (!sd_bus_message_is_method_error(reply, nullptr)) return {};
+    const sd_bus_error* error = sd_bus_message_get_error(reply);
+    const std::string name = error && error->name ? error->name : "";
+    std::string message = error && error->message ? error->message : "";
     static const std::pair<const char*, Fault> kFaults[] = {
         {"org.kobaltix.DDE.Error.Refused", Fault::Refused},
         {"org.kobaltix.DDE.Error.NoData", Fault::NoData},
@@ -87,26 +46,130 @@ Outcome OutcomeOf(const QDBusMessage& reply) {
         {"org.freedesktop.DBus.Error.UnknownObject", Fault::NoServer},
     };
     for (const auto& [known, fault] : kFaults)
-        if (name == QLatin1String(known)) return Outcome{fault, message};
-    return Outcome{Fault::Failed, message.empty() ? FromBus(name) : message};
+        if (name == known) return Outcome{fault, message};
+    return Outcome{Fault::Failed, message.empty() ? name : message};
 }
 
-QDBusConnection OpenConnection(const char* kind) {
-    EnsureApplication();
-    RegisterTypes();
-    const QString name = NewConnectionName(kind);
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    if (!connection.isConnected()) QDBusConnection::disconnectFromBus(name);
-    return connection;
+Message ErrorReply(sd_bus_message* call, const char* name, const std::string& text) {
+    sd_bus_message* reply = nullptr;
+    sd_bus_message_new_method_errorf(call, &reply, name, "%s", text.c_str());
+    return Message(reply);
 }
 
-void CloseLater(const QString& name) {
-    QTimer::singleShot(0, [name] { QDBusConnection::disconnectFromBus(name); });
+bool AppendText(sd_bus_message* message, const std::string& text) {
+    if (IsValidUtf8(text)) return sd_bus_message_append_basic(message, 's', text.c_str()) >= 0;
+    return sd_bus_message_append_basic(message, 's', AnsiToUtf8(text).c_str()) >= 0;
 }
 
-bool StillThere(const QDBusConnection& connection, const QString& peer) {
-    QDBusReply<bool> there = connection.interface()->isServiceRegistered(peer);
-    return there.isValid() && there.value();
+bool AppendBytes(sd_bus_message* message, const Bytes& bytes) {
+    return sd_bus_message_append_array(message, 'y', bytes.data(), bytes.size()) >= 0;
+}
+
+bool ReadText(sd_bus_message* message, std::string* text) {
+    const char* read = nullptr;
+    if (sd_bus_message_read_basic(message, 's', &read) <= 0) return false;
+    *text = read;
+    return true;
+}
+
+bool ReadBytes(sd_bus_message* message, Bytes* bytes) {
+    const void* read = nullptr;
+    size_t size = 0;
+    if (sd_bus_message_read_array(message, 'y', &read, &size) < 0) return false;
+    const auto* first = static_cast<const unsigned char*>(read);
+    bytes->assign(first, first + size);
+    return true;
+}
+
+Arrivals::Arrivals(Handler handler) : handler_(std::move(handler)), alive_(std::make_shared<bool>(true)) {}
+
+Arrivals::~Arrivals() { *alive_ = false; }
+
+void Arrivals::Push(sd_bus_message* message) {
+    if (!*alive_) return;
+    queue_.emplace_back(sd_bus_message_ref(message));
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (auto still = alive.lock(); still && *still) Drain();
+    });
+}
+
+std::deque<Message> Arrivals::Stop() {
+    *alive_ = false;
+    return std::move(queue_);
+}
+
+// A handler may wait in a loop of its own, which drains what comes meanwhile, or end
+// the side these arrivals belong to.
+void Arrivals::Drain() {
+    scheduled_ = false;
+    std::shared_ptr<bool> alive = alive_;
+    while (*alive && !queue_.empty()) {
+        Message message = std::move(queue_.front());
+        queue_.pop_front();
+        handler_(message.get());
+    }
+}
+
+namespace {
+
+// The bus gives peers unique names of these characters; anything else cannot be one
+// and would not fit into a match rule.
+bool CouldBeBusName(const std::string& name) {
+    return !name.empty() && name.size() <= 255 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.' || c == ':';
+    });
+}
+
+int QueueArrival(sd_bus_message* message, void* arrivals, sd_bus_error*) {
+    static_cast<Arrivals*>(arrivals)->Push(message);
+    return 1;
+}
+
+}  // namespace
+
+std::shared_ptr<BusConnection> OpenConnection(const char* description) { return OpenSessionBus(description); }
+
+void CloseLater(std::shared_ptr<BusConnection> connection) {
+    QTimer::singleShot(0, [connection = std::move(connection)]() mutable { connection.reset(); });
+}
+
+Slot WatchLeaving(BusConnection& connection, const std::string& peer, Arrivals& arrivals) {
+    if (!CouldBeBusName(peer)) return nullptr;
+    const std::string rule =
+        "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+        "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
+        peer + "'";
+    sd_bus_slot* slot = nullptr;
+    if (sd_bus_add_match_async(connection.get(), &slot, rule.c_str(), QueueArrival, nullptr, &arrivals) < 0)
+        return nullptr;
+    connection.Rearm();
+    return Slot(slot);
+}
+
+bool StillThere(BusConnection& connection, const std::string& peer) {
+    sd_bus_message* reply = nullptr;
+    int there = 0;
+    const bool asked = sd_bus_call_method(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                          "org.freedesktop.DBus", "NameHasOwner", nullptr, &reply, "s",
+                                          peer.c_str()) >= 0 &&
+                       sd_bus_message_read_basic(reply, 'b', &there) > 0;
+    sd_bus_message_unref(reply);
+    connection.Rearm();  // what came meanwhile waits in the connection's queue
+    return asked && there;
+}
+
+bool LeftTheBus(sd_bus_message* message, std::string* name) {
+    const char* sender = sd_bus_message_get_sender(message);
+    if (!sd_bus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") || !sender ||
+        std::string_view(sender) != "org.freedesktop.DBus")
+        return false;
+    const char *changed = nullptr, *before = nullptr, *after = nullptr;
+    if (sd_bus_message_read(message, "sss", &changed, &before, &after) < 0 || *after) return false;
+    *name = changed;
+    return true;
 }
 
 }  // namespace win16::qt

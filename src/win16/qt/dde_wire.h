@@ -3,14 +3,15 @@
 // bytes as the bus carries them, and the connections of their own each side opens.
 #pragma once
 
-#include <QByteArray>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QString>
+#include <systemd/sd-bus.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "driver/dde_bus.h"
+#include "qt/bus_loop.h"
 
 namespace win16::qt {
 
@@ -19,44 +20,68 @@ using Fault = driver::DdeFault;
 using Outcome = driver::DdeOutcome;
 using Pairs = driver::DdePairs;
 
-struct BusPair {
-    QString service;
-    QString topic;
+inline constexpr char kPath[] = "/org/kobaltix/DDE";
+inline constexpr char kInterface[] = "org.kobaltix.DDE";
+inline constexpr char kErrorPrefix[] = "org.kobaltix.DDE.Error.";
+
+struct MessageUnref {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
 };
-
-QDBusArgument& operator<<(QDBusArgument& argument, const BusPair& pair);
-const QDBusArgument& operator>>(const QDBusArgument& argument, BusPair& pair);
-
-}  // namespace win16::qt
-
-Q_DECLARE_METATYPE(win16::qt::BusPair)
-
-namespace win16::qt {
-
-inline const QString kPath = QStringLiteral("/org/kobaltix/DDE");
-inline const QString kInterface = QStringLiteral("org.kobaltix.DDE");
-inline const QString kErrorPrefix = QStringLiteral("org.kobaltix.DDE.Error.");
-inline constexpr int kDeadlineMargin = 1000;  // milliseconds past a call's timeout
-
-// The API side spells every text as the bus carries it: UTF-8.
-QString ToBus(const std::string& text);
-std::string FromBus(const QString& text);
-QByteArray ToBytes(const Bytes& bytes);
-Bytes FromBytes(const QByteArray& bytes);
+struct SlotUnref {
+    void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
+};
+using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
 
 // The error a fault goes as, and the outcome a reply or an error comes back as.
-QString ErrorName(Fault fault);
-Outcome OutcomeOf(const QDBusMessage& reply);
+std::string ErrorName(Fault fault);
+Outcome OutcomeOf(sd_bus_message* reply);
+// A reply of the error's name, from a connection with nothing else to say.
+Message ErrorReply(sd_bus_message* call, const char* name, const std::string& text);
 
-// A connection of its own for each served name and each instance's conversations,
-// under a fresh name of that kind; not connected when the bus cannot be reached.
-QDBusConnection OpenConnection(const char* kind);
+// Texts go as UTF-8, as the API side spells them; false when the message is full.
+bool AppendText(sd_bus_message* message, const std::string& text);
+bool AppendBytes(sd_bus_message* message, const Bytes& bytes);
+bool ReadText(sd_bus_message* message, std::string* text);
+bool ReadBytes(sd_bus_message* message, Bytes* bytes);
+
+// Messages taken off a connection while the bus dispatches, handled once it has
+// returned to the event loop: what they call may wait for answers on any connection,
+// this one included, and may end the side they arrived on.
+class Arrivals {
+public:
+    using Handler = std::function<void(sd_bus_message*)>;
+    explicit Arrivals(Handler handler);
+    ~Arrivals();
+    Arrivals(const Arrivals&) = delete;
+    Arrivals& operator=(const Arrivals&) = delete;
+
+    void Push(sd_bus_message* message);
+    // Nothing more is handled; gives back what is still queued.
+    std::deque<Message> Stop();
+
+private:
+    void Drain();
+    Handler handler_;
+    std::deque<Message> queue_;
+    std::shared_ptr<bool> alive_;
+    bool scheduled_ = false;
+};
+
+// A connection of its own for each served name and each instance's conversations;
+// null when the bus cannot be reached.
+std::shared_ptr<BusConnection> OpenConnection(const char* description);
 // A connection closes once the event loop runs again, so that the reply to the call
 // being answered, and the signals sent before it, still go out.
-void CloseLater(const QString& name);
-// Asks the bus whether the peer is still there, after its watch is in place, so that
-// a peer gone in between is not missed.
-bool StillThere(const QDBusConnection& connection, const QString& peer);
+void CloseLater(std::shared_ptr<BusConnection> connection);
+
+// The peer-gone watch: the bus's NameOwnerChanged of the peer, queued to arrivals.
+// Its match goes to the bus before StillThere asks, so that a peer gone in between is
+// not missed. Null for a name the bus never gives a peer.
+Slot WatchLeaving(BusConnection& connection, const std::string& peer, Arrivals& arrivals);
+bool StillThere(BusConnection& connection, const std::string& peer);
+// The name a NameOwnerChanged from the bus says has left; false for any other message.
+bool LeftTheBus(sd_bus_message* message, std::string* name);
 
 // The two sides' peers (dde_service.cpp, dde_client.cpp); null when no connection can
 // be opened.
