@@ -6,12 +6,14 @@
 // conversation of a client that leaves.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <QDBusConnection>
+#include <systemd/sd-bus.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct Conversation {
 };
 
 std::vector<std::string> peers;  // unique bus names; the last one is not on the bus
+struct BusClose {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+std::vector<std::unique_ptr<sd_bus, BusClose>> clients;  // the others' connections, open for the whole run
 ServiceKey key;
 std::map<uint64_t, Conversation> live;  // what the server must still hold
 
@@ -78,11 +84,14 @@ void Setup() {
     StartFuzzedProgram();
     InitTimerRecord();
     Timer.HourlyRate = 60.0;
+    // Clients that stay on the bus for the whole run, so that the server's watch finds them.
     for (int i = 0; i < 3; ++i) {
-        QDBusConnection peer =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fuzz-peer-%1").arg(i));
-        if (!peer.isConnected()) Fail("a client cannot reach the bus");
-        peers.push_back(peer.baseService().toStdString());
+        sd_bus* peer = nullptr;
+        const char* unique = nullptr;
+        if (sd_bus_open_user(&peer) < 0 || sd_bus_get_unique_name(peer, &unique) < 0)
+            Fail("a client cannot reach the bus");
+        clients.emplace_back(peer);
+        peers.push_back(unique);
     }
     peers.push_back(":1.999999");  // gone before it called
     OpenTimerFile(0);

@@ -132,6 +132,26 @@ TEST_F(Client, WhatNoServerWouldTakeIsNotSent) {
     EXPECT_EQ(DdeClientTransaction(nullptr, 0, conv + 1000, 0, CF_TEXT, XTYP_REQUEST, 5000, nullptr), 0u);
 }
 
+// The server's callback asks the same server again before it answers: the inner call
+// is served while the outer one waits, on the server's connection and on the client's.
+TEST_F(Client, ACallbackMayCallTheServerItIsAnswering) {
+    HCONV outer = client.Connect(server.serviceText, "Sheet1");
+    HCONV inner = client.Connect(server.serviceText, "Sheet1");
+    ASSERT_TRUE(outer && inner);
+    std::string heard;
+    server.answers[XTYP_REQUEST] = [&](const Transaction& t) -> HDDEDATA {
+        if (t.hsz2 != "Outer") return DdeCreateDataHandle(server.instance, "7", 2, 0, t.h2, CF_TEXT, 0);
+        HDDEDATA nested = Transact(inner, XTYP_REQUEST, "Inner");
+        heard = DataText(nested);
+        DdeFreeDataHandle(nested);
+        return DdeCreateDataHandle(server.instance, "outer", 6, 0, t.h2, CF_TEXT, 0);
+    };
+    HDDEDATA reply = Transact(outer, XTYP_REQUEST, "Outer");
+    EXPECT_EQ(DataText(reply), "outer");
+    EXPECT_EQ(heard, "7");
+    DdeFreeDataHandle(reply);
+}
+
 TEST_F(Client, AdviseDataReachesTheCallback) {
     HCONV conv = client.Connect(server.serviceText, "Sheet1");
     ASSERT_TRUE(Transact(conv, XTYP_ADVSTART, "Total"));
