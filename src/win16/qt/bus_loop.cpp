@@ -28,13 +28,19 @@ public:
         while (sd_bus_process(bus_, nullptr) > 0) {
         }
         Rearm();
+        if (!dispatched_) return;
+        std::function<void()> dispatched = dispatched_;  // it may replace itself
+        dispatched();
     }
 
     void Rearm() {
         int events = sd_bus_get_events(bus_);
         write_.setEnabled(events > 0 && (events & POLLOUT));
         uint64_t deadline = 0;
-        if (sd_bus_get_timeout(bus_, &deadline) < 0 || deadline == UINT64_MAX) {
+        if (sd_bus_get_timeout(bus_, &deadline) < 0) deadline = UINT64_MAX;
+        if (deadline == armed_ && (deadline == UINT64_MAX || timer_.isActive())) return;  // as it is
+        armed_ = deadline;
+        if (deadline == UINT64_MAX) {
             timer_.stop();
             return;
         }
@@ -45,8 +51,11 @@ public:
         timer_.start(int(waitMs > 60000u ? 60000u : waitMs));
     }
 
+    std::function<void()> dispatched_;
+
 private:
     sd_bus* bus_;
+    uint64_t armed_ = UINT64_MAX;
     QSocketNotifier read_;
     QSocketNotifier write_;
     QTimer timer_;
@@ -66,6 +75,8 @@ bool BusConnection::Send(sd_bus_message* message) {
 }
 
 void BusConnection::Rearm() { loop_->Rearm(); }
+
+void BusConnection::SetDispatched(std::function<void()> dispatched) { loop_->dispatched_ = std::move(dispatched); }
 
 std::unique_ptr<BusConnection> OpenSessionBus(const char* description) {
     EnsureApplication();

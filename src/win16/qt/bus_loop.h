@@ -4,6 +4,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <functional>
 #include <memory>
 
 namespace win16::qt {
@@ -23,6 +24,10 @@ public:
     bool Send(sd_bus_message* message);
     // Call after anything else was queued outside a dispatch (a call's send).
     void Rearm();
+    // Runs after each dispatch, once sd-bus has returned, so that what it runs may wait
+    // for answers on this connection too; it must not destroy the connection. Replaces
+    // the one before; empty for none.
+    void SetDispatched(std::function<void()> dispatched);
 
 private:
     friend std::unique_ptr<BusConnection> OpenSessionBus(const char* description);

@@ -21,7 +21,7 @@ const char kDaemonPath[] = "/org/freedesktop/DBus";
 // call waits ends the instance.
 struct ClientState {
     ClientState(driver::DdeClientEvents& heard, std::shared_ptr<BusConnection> bus)
-        : events(&heard), connection(std::move(bus)), arrivals([this](sd_bus_message* m) { Handle(m); }) {}
+        : events(&heard), connection(std::move(bus)), arrivals(connection, [this](sd_bus_message* m) { Handle(m); }) {}
 
     // Signals from anyone go to the API side, which ignores all but the partner's.
     void Handle(sd_bus_message* message) {
@@ -239,8 +239,7 @@ private:
         return Message(reply);
     }
 
-    // Waits for the reply while the event loop runs. A reply whose arguments are not what
-    // the interface promises counts as a failure.
+    // Waits for the reply while the event loop runs.
     Outcome Call(Message call, int timeout, const char* replySignature, Message* reply) {
         std::shared_ptr<ClientState> state = state_;                      // this may be gone when the wait ends
         std::shared_ptr<BusConnection> connection = state->connection;  // and the instance closed
@@ -257,14 +256,22 @@ private:
             loop.exec(QEventLoop::ExcludeUserInputEvents);
             pending.loop = nullptr;
         }
-        if (!pending.reply) return Outcome{Fault::Timeout, "no reply in time"};  // the program is ending
-        Outcome outcome = OutcomeOf(pending.reply.get());
-        // A server that leaves during the call leaves it without a reply, as a slow one does.
-        if (outcome.fault == Fault::Timeout && !StillThere(*connection, destination))
-            return Outcome{Fault::NoServer, "the server has left"};
-        if (outcome.ok() && std::string_view(sd_bus_message_get_signature(pending.reply.get(), 1)) != replySignature)
-            return Outcome{Fault::Failed, "unexpected reply from the server"};
+        Outcome outcome = Answered(pending.reply.get(), *connection, destination, replySignature);
         if (reply) *reply = std::move(pending.reply);
+        if (connection.use_count() == 1) CloseLater(std::move(connection));  // the instance ended meanwhile
+        return outcome;
+    }
+
+    // A reply whose arguments are not what the interface promises counts as a failure.
+    static Outcome Answered(sd_bus_message* reply, BusConnection& connection, const std::string& destination,
+                            const char* replySignature) {
+        if (!reply) return Outcome{Fault::Timeout, "no reply in time"};  // the program is ending
+        Outcome outcome = OutcomeOf(reply);
+        // A server that leaves during the call leaves it without a reply, as a slow one does.
+        if (outcome.fault == Fault::Timeout && !StillThere(connection, destination))
+            return Outcome{Fault::NoServer, "the server has left"};
+        if (outcome.ok() && std::string_view(sd_bus_message_get_signature(reply, 1)) != replySignature)
+            return Outcome{Fault::Failed, "unexpected reply from the server"};
         return outcome;
     }
 

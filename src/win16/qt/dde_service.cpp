@@ -217,7 +217,7 @@ Message Answer(driver::DdeServiceEvents& events, sd_bus_message* call) {
 class ServiceEndpoint : public driver::DdeServiceEndpoint {
 public:
     ServiceEndpoint(driver::DdeServiceEvents& events, std::shared_ptr<BusConnection> connection)
-        : events_(events), connection_(std::move(connection)), arrivals_([this](sd_bus_message* m) { Handle(m); }) {
+        : events_(events), connection_(std::move(connection)), arrivals_(connection_, [this](sd_bus_message* m) { Handle(m); }) {
         sd_bus_slot* object = nullptr;
         if (sd_bus_add_object(connection_->get(), &object, kPath, Arrived, this) >= 0) object_.reset(object);
     }

@@ -81,29 +81,27 @@ bool ReadBytes(sd_bus_message* message, Bytes* bytes) {
     return true;
 }
 
-Arrivals::Arrivals(Handler handler) : handler_(std::move(handler)), alive_(std::make_shared<bool>(true)) {}
+Arrivals::Arrivals(const std::shared_ptr<BusConnection>& connection, Handler handler)
+    : connection_(connection), handler_(std::move(handler)), alive_(std::make_shared<bool>(true)) {
+    connection->SetDispatched([this] { Drain(); });
+}
 
-Arrivals::~Arrivals() { *alive_ = false; }
+Arrivals::~Arrivals() { Stop(); }
 
 void Arrivals::Push(sd_bus_message* message) {
-    if (!*alive_) return;
-    queue_.emplace_back(sd_bus_message_ref(message));
-    if (scheduled_) return;
-    scheduled_ = true;
-    QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (auto still = alive.lock(); still && *still) Drain();
-    });
+    if (*alive_) queue_.emplace_back(sd_bus_message_ref(message));
 }
 
 std::deque<Message> Arrivals::Stop() {
+    if (!*alive_) return {};
     *alive_ = false;
+    if (std::shared_ptr<BusConnection> connection = connection_.lock()) connection->SetDispatched({});
     return std::move(queue_);
 }
 
 // A handler may wait in a loop of its own, which drains what comes meanwhile, or end
 // the side these arrivals belong to.
 void Arrivals::Drain() {
-    scheduled_ = false;
     std::shared_ptr<bool> alive = alive_;
     while (*alive && !queue_.empty()) {
         Message message = std::move(queue_.front());

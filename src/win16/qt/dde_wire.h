@@ -45,13 +45,13 @@ bool AppendBytes(sd_bus_message* message, const Bytes& bytes);
 bool ReadText(sd_bus_message* message, std::string* text);
 bool ReadBytes(sd_bus_message* message, Bytes* bytes);
 
-// Messages taken off a connection while the bus dispatches, handled once it has
-// returned to the event loop: what they call may wait for answers on any connection,
-// this one included, and may end the side they arrived on.
+// Messages taken off a connection while the bus dispatches, handled once sd-bus has
+// returned: what they call may wait for answers on any connection, this one included,
+// and may end the side they arrived on.
 class Arrivals {
 public:
     using Handler = std::function<void(sd_bus_message*)>;
-    explicit Arrivals(Handler handler);
+    Arrivals(const std::shared_ptr<BusConnection>& connection, Handler handler);
     ~Arrivals();
     Arrivals(const Arrivals&) = delete;
     Arrivals& operator=(const Arrivals&) = delete;
@@ -62,17 +62,18 @@ public:
 
 private:
     void Drain();
+    std::weak_ptr<BusConnection> connection_;
     Handler handler_;
     std::deque<Message> queue_;
     std::shared_ptr<bool> alive_;
-    bool scheduled_ = false;
 };
 
 // A connection of its own for each served name and each instance's conversations;
 // null when the bus cannot be reached.
 std::shared_ptr<BusConnection> OpenConnection(const char* description);
 // A connection closes once the event loop runs again, so that the reply to the call
-// being answered, and the signals sent before it, still go out.
+// being answered, and the signals sent before it, still go out, and never within its
+// own dispatch.
 void CloseLater(std::shared_ptr<BusConnection> connection);
 
 // The peer-gone watch: the bus's NameOwnerChanged of the peer, queued to arrivals.
