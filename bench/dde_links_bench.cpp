@@ -30,7 +30,8 @@ const char kTimerPath[] = "/tmp/bench/links.kbx";
 const LONG kStartTime = 1000;
 const int kWarmUpTicks = 3;
 const long long kPatienceNs = 10LL * 1000000000LL;
-const double kTargetMs = 25.0;
+const double kGoalPerLinkUs = 3.0;  // the server's time a link a tick
+const double kGoalWorstMs = 5.0;    // the slowest tick
 
 long long MonotonicNanoseconds() {
     timespec now;
@@ -288,7 +289,9 @@ int main(int argc, char** argv) {
     std::printf("updates delivered a second %9.0f   %9.0f   (the slowest tick)\n", rates[rates.size() / 2],
                 rates.front());
     std::printf("updates per tick           %5ld..%-5ld of %ld\n\n", fewest, most, links);
-    std::printf("target, a tick under %.0f ms: median %s, worst %s\n", kTargetMs,
-                tick.median < kTargetMs ? "met" : "NOT met", tick.worst < kTargetMs ? "met" : "NOT met");
+    const double perLinkUs = (tick.median - base.median) * 1000.0 / static_cast<double>(links);
+    std::printf("goals: %.0f us a link %s, worst tick under %.0f ms %s\n", kGoalPerLinkUs,
+                perLinkUs <= kGoalPerLinkUs ? "met" : "NOT met", kGoalWorstMs,
+                tick.worst <= kGoalWorstMs ? "met" : "NOT met");
     return status;
 }

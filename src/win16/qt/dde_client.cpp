@@ -25,19 +25,19 @@ struct ClientState {
 
     // Signals from anyone go to the API side, which ignores all but the partner's.
     void Handle(sd_bus_message* message) {
-        std::string partner = sd_bus_message_get_sender(message) ? sd_bus_message_get_sender(message) : "";
+        std::string partner = Text(sd_bus_message_get_sender(message));
         uint64_t conv = 0;
         if (LeftTheBus(message, &partner)) {
             if (watches.count(partner)) events->PartnerLeft(partner);
         } else if (sd_bus_message_is_signal(message, kInterface, "Advise")) {
             std::string item, format;
             Bytes data;
-            if (std::string_view(sd_bus_message_get_signature(message, 1)) == "tssay" &&
+            if (Text(sd_bus_message_get_signature(message, 1)) == "tssay" &&
                 sd_bus_message_read_basic(message, 't', &conv) > 0 && ReadText(message, &item) &&
                 ReadText(message, &format) && ReadBytes(message, &data))
                 events->Advise(partner, conv, item, format, data);
         } else if (sd_bus_message_is_signal(message, kInterface, "Disconnected")) {
-            if (std::string_view(sd_bus_message_get_signature(message, 1)) == "t" &&
+            if (Text(sd_bus_message_get_signature(message, 1)) == "t" &&
                 sd_bus_message_read_basic(message, 't', &conv) > 0)
                 events->Disconnected(partner, conv);
         }
@@ -126,7 +126,7 @@ public:
         Outcome outcome = Call(std::move(call), timeout, "t", &reply);
         if (outcome.ok()) {
             sd_bus_message_read_basic(reply.get(), 't', conv);
-            *partner = sd_bus_message_get_sender(reply.get());
+            *partner = Text(sd_bus_message_get_sender(reply.get()));
         }
         return outcome;
     }
@@ -241,9 +241,9 @@ private:
 
     // Waits for the reply while the event loop runs.
     Outcome Call(Message call, int timeout, const char* replySignature, Message* reply) {
-        std::shared_ptr<ClientState> state = state_;                      // this may be gone when the wait ends
+        std::shared_ptr<ClientState> state = state_;                    // this may be gone when the wait ends
         std::shared_ptr<BusConnection> connection = state->connection;  // and the instance closed
-        const std::string destination = sd_bus_message_get_destination(call.get());
+        const std::string destination = Text(sd_bus_message_get_destination(call.get()));
         PendingCall pending;
         sd_bus_slot* made = nullptr;
         if (sd_bus_call_async(connection->get(), &made, call.get(), CallAnswered, &pending, CallTimeout(timeout)) < 0)
@@ -258,7 +258,7 @@ private:
         }
         Outcome outcome = Answered(pending.reply.get(), *connection, destination, replySignature);
         if (reply) *reply = std::move(pending.reply);
-        if (connection.use_count() == 1) CloseLater(std::move(connection));  // the instance ended meanwhile
+        LetGo(std::move(connection));
         return outcome;
     }
 
@@ -270,7 +270,7 @@ private:
         // A server that leaves during the call leaves it without a reply, as a slow one does.
         if (outcome.fault == Fault::Timeout && !StillThere(connection, destination))
             return Outcome{Fault::NoServer, "the server has left"};
-        if (outcome.ok() && std::string_view(sd_bus_message_get_signature(reply, 1)) != replySignature)
+        if (outcome.ok() && Text(sd_bus_message_get_signature(reply, 1)) != replySignature)
             return Outcome{Fault::Failed, "unexpected reply from the server"};
         return outcome;
     }

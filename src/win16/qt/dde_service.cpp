@@ -115,7 +115,7 @@ Message Reply(sd_bus_message* call, Message reply) {
 // events, checked.
 Message AnswerAtOnce(sd_bus_message* call) {
     const char* interface = sd_bus_message_get_interface(call);
-    const std::string member = sd_bus_message_get_member(call);
+    const std::string member = Text(sd_bus_message_get_member(call));
     const std::string_view path = kPath;
     if (interface && std::string_view(interface) == "org.freedesktop.DBus.Introspectable" && member == "Introspect") {
         sd_bus_message* xml = nullptr;
@@ -125,19 +125,18 @@ Message AnswerAtOnce(sd_bus_message* call) {
     if (interface && std::string_view(interface) == "org.freedesktop.DBus.Properties") {
         const char* asked = nullptr;
         sd_bus_message_read_basic(call, 's', &asked);
-        return ErrorReply(call, "org.freedesktop.DBus.Error.UnknownInterface",
-                          "Interface " + std::string(asked ? asked : "") + " was not found in object " +
-                              std::string(path));
+        return ErrorReply(
+            call, "org.freedesktop.DBus.Error.UnknownInterface",
+            "Interface " + std::string(asked ? asked : "") + " was not found in object " + std::string(path));
     }
     if (interface && std::string_view(interface) != kInterface)
-        return ErrorReply(call, "org.freedesktop.DBus.Error.UnknownInterface",
-                          "No such interface '" + std::string(interface) + "' at object path '" + std::string(path) +
-                              "'");
+        return ErrorReply(
+            call, "org.freedesktop.DBus.Error.UnknownInterface",
+            "No such interface '" + std::string(interface) + "' at object path '" + std::string(path) + "'");
     const char* signature = nullptr;
     for (const auto& [name, expected] : kSignatures)
         if (member == name) signature = expected;
-    const char* given = sd_bus_message_get_signature(call, 1);
-    const std::string arguments = given ? given : "";
+    const std::string arguments = Text(sd_bus_message_get_signature(call, 1));
     if (!signature && !interface)
         return ErrorReply(call, "org.freedesktop.DBus.Error.UnknownMethod",
                           "No such method '" + member + "' in any interface at object path '" + std::string(path) +
@@ -151,8 +150,8 @@ Message AnswerAtOnce(sd_bus_message* call) {
 
 // The engine's callbacks may end this service; only the call is used afterwards.
 Message Answer(driver::DdeServiceEvents& events, sd_bus_message* call) {
-    const std::string peer = sd_bus_message_get_sender(call);
-    const std::string member = sd_bus_message_get_member(call);
+    const std::string peer = Text(sd_bus_message_get_sender(call));
+    const std::string member = Text(sd_bus_message_get_member(call));
     uint64_t conv = 0;
     std::string first, item, format;
     Bytes bytes;
@@ -217,7 +216,9 @@ Message Answer(driver::DdeServiceEvents& events, sd_bus_message* call) {
 class ServiceEndpoint : public driver::DdeServiceEndpoint {
 public:
     ServiceEndpoint(driver::DdeServiceEvents& events, std::shared_ptr<BusConnection> connection)
-        : events_(events), connection_(std::move(connection)), arrivals_(connection_, [this](sd_bus_message* m) { Handle(m); }) {
+        : events_(events),
+          connection_(std::move(connection)),
+          arrivals_(connection_, [this](sd_bus_message* m) { Handle(m); }) {
         sd_bus_slot* object = nullptr;
         if (sd_bus_add_object(connection_->get(), &object, kPath, Arrived, this) >= 0) object_.reset(object);
     }
@@ -228,8 +229,8 @@ public:
         // Calls that came before the end hear that the service has gone.
         for (Message& call : arrivals_.Stop())
             if (sd_bus_message_is_method_call(call.get(), nullptr, nullptr))
-                if (Message reply = Reply(call.get(), ErrorReply(call.get(), ErrorName(Fault::Failed).c_str(),
-                                                                 "the service has ended")))
+                if (Message reply = Reply(
+                        call.get(), ErrorReply(call.get(), ErrorName(Fault::Failed).c_str(), "the service has ended")))
                     connection_->Send(reply.get());
         CloseLater(std::move(connection_));
     }
@@ -297,6 +298,7 @@ private:
         }
         std::shared_ptr<BusConnection> connection = connection_;
         if (Message reply = Reply(message, Answer(events_, message))) connection->Send(reply.get());
+        LetGo(std::move(connection));
     }
 
     driver::DdeServiceEvents& events_;

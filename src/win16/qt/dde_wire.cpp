@@ -134,6 +134,10 @@ void CloseLater(std::shared_ptr<BusConnection> connection) {
     QTimer::singleShot(0, [connection = std::move(connection)]() mutable { connection.reset(); });
 }
 
+void LetGo(std::shared_ptr<BusConnection> connection) {
+    if (connection.use_count() == 1) CloseLater(std::move(connection));
+}
+
 Slot WatchLeaving(BusConnection& connection, const std::string& peer, Arrivals& arrivals) {
     if (!CouldBeBusName(peer)) return nullptr;
     const std::string rule =
@@ -150,10 +154,10 @@ Slot WatchLeaving(BusConnection& connection, const std::string& peer, Arrivals& 
 bool StillThere(BusConnection& connection, const std::string& peer) {
     sd_bus_message* reply = nullptr;
     int there = 0;
-    const bool asked = sd_bus_call_method(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                          "org.freedesktop.DBus", "NameHasOwner", nullptr, &reply, "s",
-                                          peer.c_str()) >= 0 &&
-                       sd_bus_message_read_basic(reply, 'b', &there) > 0;
+    const bool asked =
+        sd_bus_call_method(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "NameHasOwner", nullptr, &reply, "s", peer.c_str()) >= 0 &&
+        sd_bus_message_read_basic(reply, 'b', &there) > 0;
     sd_bus_message_unref(reply);
     connection.Rearm();  // what came meanwhile waits in the connection's queue
     return asked && there;

@@ -75,6 +75,10 @@ std::shared_ptr<BusConnection> OpenConnection(const char* description);
 // being answered, and the signals sent before it, still go out, and never within its
 // own dispatch.
 void CloseLater(std::shared_ptr<BusConnection> connection);
+// Lets go of a connection held across a callback, which may have ended its side.
+void LetGo(std::shared_ptr<BusConnection> connection);
+// A text of sd-bus's, empty where it has none.
+inline std::string Text(const char* text) { return text ? text : ""; }
 
 // The peer-gone watch: the bus's NameOwnerChanged of the peer, queued to arrivals.
 // Its match goes to the bus before StillThere asks, so that a peer gone in between is
