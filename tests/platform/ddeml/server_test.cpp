@@ -473,6 +473,46 @@ TEST_F(Server, MalformedCallsGetBusErrors) {
     EXPECT_TRUE(xml.arguments().at(0).toString().contains("<signal name=\"Advise\">"));
 }
 
+// What a generic bus tool meets on the object: the standard interfaces answer, a call
+// without an interface reaches the method of that name, anything else is an error.
+TEST_F(Server, CallsOutsideTheInterfaceGetTheBusAnswers) {
+    struct Case {
+        const char* path;
+        const char* interface;
+        const char* member;
+        QList<QVariant> args;
+        QString error;
+    } cases[] = {
+        {"/org/kobaltix/DDE", "org.freedesktop.DBus.Peer", "Ping", {}, ""},
+        {"/org/kobaltix/DDE", "", "Connect", {QString("Sheet1")}, ""},
+        {"/org/kobaltix/DDE", "", "Format", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"/org/kobaltix/DDE",
+         "org.example.Other",
+         "Connect",
+         {QString("Sheet1")},
+         "org.freedesktop.DBus.Error.UnknownInterface"},
+        {"/org/kobaltix/DDE",
+         "org.freedesktop.DBus.Properties",
+         "GetAll",
+         {QString("org.kobaltix.DDE")},
+         "org.freedesktop.DBus.Error.UnknownInterface"},
+        {"/org/kobaltix/Other",
+         "org.kobaltix.DDE",
+         "Connect",
+         {QString("Sheet1")},
+         "org.freedesktop.DBus.Error.UnknownObject"},
+    };
+    for (const Case& c : cases) {
+        server.log.clear();
+        QDBusMessage call = QDBusMessage::createMethodCall(name, c.path, c.interface, c.member);
+        call.setArguments(c.args);
+        QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 5000);
+        EXPECT_EQ(ErrorOf(reply), c.error)
+            << c.interface << "." << c.member << " " << reply.errorMessage().toStdString();
+        EXPECT_EQ(server.log.empty(), !c.error.isEmpty() || std::string(c.member) == "Ping") << c.member;
+    }
+}
+
 TEST_F(Server, CallbacksMayEndWhatTheCallIsAbout) {
     BusClient client;
     server.answers[XTYP_CONNECT_CONFIRM] = [](const Transaction& t) -> HDDEDATA {
