@@ -51,11 +51,6 @@ struct ClientState {
     std::map<std::string, Slot> watches;
 };
 
-int QueueSignal(sd_bus_message* message, void* arrivals, sd_bus_error*) {
-    static_cast<Arrivals*>(arrivals)->Push(message);
-    return 1;
-}
-
 // A call's reply as it comes back, while the caller waits in a loop of its own.
 struct PendingCall {
     Message reply;
@@ -289,11 +284,11 @@ std::unique_ptr<driver::DdeClientBus> OpenClientBus(driver::DdeClientEvents& eve
     sd_bus_slot* disconnected = nullptr;
     if (sd_bus_add_match_async(bus, &advise,
                                "type='signal',path='/org/kobaltix/DDE',interface='org.kobaltix.DDE',member='Advise'",
-                               QueueSignal, nullptr, &state->arrivals) < 0 ||
+                               QueueArrival, MatchRefused, &state->arrivals) < 0 ||
         sd_bus_add_match_async(
             bus, &disconnected,
-            "type='signal',path='/org/kobaltix/DDE',interface='org.kobaltix.DDE',member='Disconnected'", QueueSignal,
-            nullptr, &state->arrivals) < 0) {
+            "type='signal',path='/org/kobaltix/DDE',interface='org.kobaltix.DDE',member='Disconnected'", QueueArrival,
+            MatchRefused, &state->arrivals) < 0) {
         sd_bus_slot_unref(advise);
         return nullptr;
     }

@@ -106,7 +106,8 @@ void Arrivals::Drain() {
     while (*alive && !queue_.empty()) {
         Message message = std::move(queue_.front());
         queue_.pop_front();
-        handler_(message.get());
+        Handler handler = handler_;  // outlives the side it ends
+        handler(message.get());
     }
 }
 
@@ -121,12 +122,14 @@ bool CouldBeBusName(const std::string& name) {
     });
 }
 
+}  // namespace
+
 int QueueArrival(sd_bus_message* message, void* arrivals, sd_bus_error*) {
     static_cast<Arrivals*>(arrivals)->Push(message);
     return 1;
 }
 
-}  // namespace
+int MatchRefused(sd_bus_message*, void*, sd_bus_error*) { return 0; }
 
 std::shared_ptr<BusConnection> OpenConnection(const char* description) { return OpenSessionBus(description); }
 
@@ -145,7 +148,7 @@ Slot WatchLeaving(BusConnection& connection, const std::string& peer, Arrivals& 
         "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
         peer + "'";
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_match_async(connection.get(), &slot, rule.c_str(), QueueArrival, nullptr, &arrivals) < 0)
+    if (sd_bus_add_match_async(connection.get(), &slot, rule.c_str(), QueueArrival, MatchRefused, &arrivals) < 0)
         return nullptr;
     connection.Rearm();
     return Slot(slot);

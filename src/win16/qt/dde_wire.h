@@ -68,6 +68,12 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
+// Callbacks for sd-bus: one queues the message to the Arrivals given as its data; the
+// other, for a match the bus refuses, keeps the connection (sd-bus's own would close it:
+// a watch that cannot be set still has StillThere's answer).
+int QueueArrival(sd_bus_message* message, void* arrivals, sd_bus_error* error);
+int MatchRefused(sd_bus_message* reply, void* data, sd_bus_error* error);
+
 // A connection of its own for each served name and each instance's conversations;
 // null when the bus cannot be reached.
 std::shared_ptr<BusConnection> OpenConnection(const char* description);
