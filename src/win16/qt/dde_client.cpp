@@ -221,17 +221,14 @@ private:
 
     // A question to the bus daemon itself, which answers at once.
     Message AskTheBus(const char* member, const char* name) {
-        sd_bus_message* reply = nullptr;
-        const int asked = name ? sd_bus_call_method(state_->connection->get(), kDaemon, kDaemonPath, kDaemon, member,
-                                                    nullptr, &reply, "s", name)
-                               : sd_bus_call_method(state_->connection->get(), kDaemon, kDaemonPath, kDaemon, member,
-                                                    nullptr, &reply, "");
+        sd_bus_message* made = nullptr;
+        sd_bus* bus = state_->connection->get();
+        const int asked =
+            name ? sd_bus_call_method(bus, kDaemon, kDaemonPath, kDaemon, member, nullptr, &made, "s", name)
+                 : sd_bus_call_method(bus, kDaemon, kDaemonPath, kDaemon, member, nullptr, &made, "");
+        Message reply(made);
         state_->connection->Rearm();  // what came meanwhile waits in the connection's queue
-        if (asked < 0) {
-            sd_bus_message_unref(reply);
-            return nullptr;
-        }
-        return Message(reply);
+        return asked >= 0 ? std::move(reply) : nullptr;
     }
 
     // Waits for the reply while the event loop runs.

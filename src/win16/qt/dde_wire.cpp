@@ -155,15 +155,13 @@ Slot WatchLeaving(BusConnection& connection, const std::string& peer, Arrivals& 
 }
 
 bool StillThere(BusConnection& connection, const std::string& peer) {
-    sd_bus_message* reply = nullptr;
-    int there = 0;
-    const bool asked =
-        sd_bus_call_method(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "NameHasOwner", nullptr, &reply, "s", peer.c_str()) >= 0 &&
-        sd_bus_message_read_basic(reply, 'b', &there) > 0;
-    sd_bus_message_unref(reply);
+    sd_bus_message* made = nullptr;
+    const int asked = sd_bus_call_method(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "NameHasOwner", nullptr, &made, "s", peer.c_str());
+    Message reply(made);
     connection.Rearm();  // what came meanwhile waits in the connection's queue
-    return asked && there;
+    int there = 0;
+    return asked >= 0 && sd_bus_message_read_basic(reply.get(), 'b', &there) > 0 && there;
 }
 
 bool LeftTheBus(sd_bus_message* message, std::string* name) {
