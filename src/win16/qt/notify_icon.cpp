@@ -107,21 +107,21 @@ public:
     void Show() override {
         shown_ = true;
         if (!bus_ || sd_bus_call_method_async(bus_->get(), &asking_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus", "NameHasOwner", WatcherThere, this, "s",
+                                              "org.freedesktop.DBus", "GetNameOwner", WatcherOwner, this, "s",
                                               kWatcher) < 0) {
-            Place(false);
+            Follow("");
             return;
         }
         bus_->Rearm();
     }
 
 private:
-    static int WatcherThere(sd_bus_message* reply, void* self, sd_bus_error*) {
+    static int WatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
         auto& icon = *static_cast<PanelIcon*>(self);
         icon.asking_ = sd_bus_slot_unref(icon.asking_);
-        int there = 0;
-        if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "b", &there) < 0) there = 0;
-        icon.Place(there != 0);
+        const char* owner = nullptr;  // none: the name has no owner
+        if (!sd_bus_message_is_method_error(reply, nullptr)) sd_bus_message_read(reply, "s", &owner);
+        icon.Follow(owner ? owner : "");
         return 0;
     }
 
@@ -131,8 +131,16 @@ private:
         const char* before = nullptr;
         const char* owner = nullptr;
         if (sd_bus_message_read(signal, "sss", &name, &before, &owner) < 0) return 0;
-        if (icon.shown_) icon.Place(owner && *owner);
+        if (icon.shown_) icon.Follow(owner);
         return 0;
+    }
+
+    // The icon moves only when the watcher's owner changed from the one it was placed for.
+    void Follow(const std::string& owner) {
+        if (placed_ && owner == owner_) return;
+        placed_ = true;
+        owner_ = owner;
+        Place(!owner.empty());
     }
 
     // A new watcher (one that replaced another as well) is told of the item again.
@@ -170,6 +178,8 @@ private:
     std::string title_;
     std::vector<driver::NotifyMenuEntry> menu_;
     bool shown_ = false;
+    bool placed_ = false;
+    std::string owner_;  // the watcher's unique name, "" for none
     BusConnection* bus_;
     sd_bus_slot* watch_ = nullptr;
     sd_bus_slot* asking_ = nullptr;
