@@ -318,7 +318,7 @@ def test_host_reads(session):
     write_timer(timer_file, "Reads", os.path.join(session.work, "reads.log"))
     program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL)
     watcher = Watcher(session.bus)
-    session.names.append(dbus.service.BusName(WATCHER, session.bus))
+    session.names.append(dbus.service.BusName(WATCHER, session.bus, allow_replacement=True))
     window_of(program.pid)
     name, path = wait_for("the item to register", lambda: watcher.items and watcher.items[-1])
     pump(1)
@@ -369,6 +369,14 @@ def test_host_reads(session):
         fail(f"a Get after NewToolTip read a tip that had not changed: {reads}")
     if not all(t.startswith("Reads\n") for t in reads):
         fail(f"the tips read do not name the timer: {reads}")
+
+    # A panel that takes the watcher's name from the one before it is told of the item.
+    other = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+    replacing = Watcher(other)
+    session.names.append(dbus.service.BusName(WATCHER, other, replace_existing=True))
+    wait_for("the item to register with the new watcher", lambda: replacing.items)
+    if replacing.items[0][0] != name:
+        fail(f"the new watcher got {replacing.items}, not the item {name}")
     program.terminate()
     program.wait(timeout=20)
     print("host reads: PASS")
