@@ -81,8 +81,10 @@ void InstallIdleSource() {
         if (display && XScreenSaverQueryExtension(display, &event, &error))
             driver::InstallIdlePeer(std::make_unique<ScreenSaverIdle>(display));
     } else if (platform.startsWith("wayland")) {
-        driver::InstallIdlePeer(std::make_unique<BusIdle>());
+        InstallBusIdleSource();
     }
 }
+
+void InstallBusIdleSource() { driver::InstallIdlePeer(std::make_unique<BusIdle>()); }
 
 }  // namespace win16::qt
