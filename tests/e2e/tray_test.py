@@ -378,7 +378,9 @@ def test_host_reads(session):
     if replacing.items[0][0] != name:
         fail(f"the new watcher got {replacing.items}, not the item {name}")
     program.terminate()
-    program.wait(timeout=20)
+    status = program.wait(timeout=20)
+    if status != 0:
+        fail(f"exit status {status} at SIGTERM")
     print("host reads: PASS")
 
 
