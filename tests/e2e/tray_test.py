@@ -350,9 +350,35 @@ def test_host_reads(session):
         if "UnknownProperty" not in e.get_dbus_name():
             fail("an unknown property gets " + e.get_dbus_name())
 
+    # The calls of the menu for several items at once, as other panels' menus make them;
+    # 3 is Start, 99 no item.
+    wanted = [(1, {"label": "Reads"}), (3, {"label": "_Start"})]
+    got = menu.GetGroupProperties([1, 3, 99], ["label"], dbus_interface=MENU)
+    if [(int(i), {str(k): str(v) for k, v in p.items()}) for i, p in got] != wanted:
+        fail(f"GetGroupProperties gives {got}, not {wanted}")
+    if bool(menu.GetProperty(1, "enabled", dbus_interface=MENU)):
+        fail("the timer's name in the menu can be chosen")
+    for call in (lambda: menu.GetProperty(99, "label", dbus_interface=MENU),
+                 lambda: menu.GetProperty(3, "no-such", dbus_interface=MENU)):
+        try:
+            call()
+            fail("GetProperty answered for no item or no property")
+        except dbus.DBusException as e:
+            if "InvalidArgs" not in e.get_dbus_name():
+                fail("GetProperty of nothing gets " + e.get_dbus_name())
+    updates, errors = menu.AboutToShowGroup([0, 3, 99], dbus_interface=MENU)
+    if list(updates) != [] or list(errors) != [99]:
+        fail(f"AboutToShowGroup gives {updates}, {errors}")
+
     reads = []  # the tip the host read at each NewToolTip
     session.bus.add_signal_receiver(lambda: reads.append(item.tip()), "NewToolTip", ITEM, name, path)
-    item.choose("Start")
+    # Start from a group of events: the unknown item is named back, Start acts.
+    click = dbus.Struct((dbus.Int32(3), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0)), signature="isvu")
+    nothing = dbus.Struct((dbus.Int32(99), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0)),
+                          signature="isvu")
+    unknown = menu.EventGroup(dbus.Array([click, nothing], signature="(isvu)"), dbus_interface=MENU)
+    if list(unknown) != [99]:
+        fail(f"EventGroup names {unknown} as unknown, not [99]")
     wait_for("the file to hold the start", lambda: running(timer_file))
     started = time.monotonic()
     pump(4)
