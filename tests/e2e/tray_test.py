@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 import dbus
 import dbus.mainloop.glib
@@ -271,6 +272,144 @@ def test_panel(session):
     print("panel: PASS")
 
 
+def signature(value):
+    """The D-Bus type of a value as it came off the bus."""
+    simple = {dbus.String: "s", dbus.Int32: "i", dbus.UInt32: "u", dbus.Boolean: "b", dbus.ObjectPath: "o",
+              dbus.Byte: "y"}
+    for kind, code in simple.items():
+        if isinstance(value, kind):
+            return code
+    if isinstance(value, dbus.Array):
+        return "a" + value.signature
+    if isinstance(value, dbus.Struct):
+        return "(" + "".join(signature(v) for v in value) + ")"
+    raise TypeError(repr(value))
+
+
+ITEM_PROPERTIES = {"Category": "s", "Id": "s", "Title": "s", "Status": "s", "WindowId": "i", "IconName": "s",
+                   "IconPixmap": "a(iiay)", "OverlayIconName": "s", "OverlayIconPixmap": "a(iiay)",
+                   "AttentionIconName": "s", "AttentionIconPixmap": "a(iiay)", "AttentionMovieName": "s",
+                   "ToolTip": "(sa(iiay)ss)", "ItemIsMenu": "b", "Menu": "o"}
+ITEM_MEMBERS = {"ContextMenu", "Activate", "SecondaryActivate", "Scroll", "NewTitle", "NewIcon", "NewAttentionIcon",
+                "NewOverlayIcon", "NewToolTip", "NewStatus"}
+MENU_PROPERTIES = {"Version": "u", "TextDirection": "s", "Status": "s", "IconThemePath": "as"}
+MENU_MEMBERS = {"GetLayout", "GetGroupProperties", "GetProperty", "Event", "EventGroup", "AboutToShow",
+                "AboutToShowGroup", "ItemsPropertiesUpdated", "LayoutUpdated", "ItemActivationRequested"}
+
+
+def introspected(proxy, interface):
+    """The properties (name: type) and the other members an object's introspection
+    declares for that interface."""
+    xml = ElementTree.fromstring(str(proxy.Introspect(dbus_interface=dbus.INTROSPECTABLE_IFACE)))
+    node = next((i for i in xml.iter("interface") if i.get("name") == interface), None)
+    if node is None:
+        fail(f"the introspection has no {interface}")
+    properties = {p.get("name"): p.get("type") for p in node.iter("property")}
+    return properties, {m.get("name") for m in node if m.tag in ("method", "signal")}
+
+
+def test_host_reads(session):
+    """What a panel host reads of the item, as panels read it. The host comes while the
+    timer starts, and the item registers once. One GetAll gives every property with its
+    type, as the introspection declares them; the menu's object too. Each NewToolTip
+    comes after the tip changed, so the host's Get right after it reads the new text, and
+    a running timer announces its tip at most once a tick."""
+    timer_file = os.path.join(session.work, "reads.KBX")
+    write_timer(timer_file, "Reads", os.path.join(session.work, "reads.log"))
+    program = session.spawn([PROGRAM, timer_file], stdout=subprocess.DEVNULL)
+    watcher = Watcher(session.bus)
+    session.names.append(dbus.service.BusName(WATCHER, session.bus, allow_replacement=True))
+    window_of(program.pid)
+    name, path = wait_for("the item to register", lambda: watcher.items and watcher.items[-1])
+    pump(1)
+    if len(watcher.items) != 1:
+        fail(f"the item registered {len(watcher.items)} times with one watcher")
+    item = Item(session.bus, name, path)
+
+    properties = item.proxy.GetAll(ITEM, dbus_interface=dbus.PROPERTIES_IFACE)
+    types = {str(k): signature(v) for k, v in properties.items()}
+    if types != ITEM_PROPERTIES:
+        fail(f"GetAll gives {types}, not {ITEM_PROPERTIES}")
+    declared, members = introspected(item.proxy, ITEM)
+    if declared != ITEM_PROPERTIES or not ITEM_MEMBERS <= members:
+        fail(f"the item's introspection declares {declared} and {sorted(members)}")
+    if (properties["Category"], properties["Status"], properties["Title"], properties["Menu"]) != (
+            "ApplicationStatus", "Active", "Reads", "/MenuBar"):
+        fail(f"the item's properties are {dict(properties)}")
+    menu = session.bus.get_object(name, str(properties["Menu"]), introspect=False)
+    menu_properties = menu.GetAll(MENU, dbus_interface=dbus.PROPERTIES_IFACE)
+    if {str(k): signature(v) for k, v in menu_properties.items()} != MENU_PROPERTIES or menu_properties["Version"] != 3:
+        fail(f"the menu's properties are {dict(menu_properties)}")
+    declared, members = introspected(menu, MENU)
+    if declared != MENU_PROPERTIES or not MENU_MEMBERS <= members:
+        fail(f"the menu's introspection declares {declared} and {sorted(members)}")
+    try:
+        item.proxy.Get(ITEM, "NoSuchProperty", dbus_interface=dbus.PROPERTIES_IFACE)
+        fail("an unknown property was answered")
+    except dbus.DBusException as e:
+        if "UnknownProperty" not in e.get_dbus_name():
+            fail("an unknown property gets " + e.get_dbus_name())
+
+    # The calls of the menu for several items at once, as other panels' menus make them;
+    # 3 is Start, 99 no item.
+    wanted = [(1, {"label": "Reads"}), (3, {"label": "_Start"})]
+    got = menu.GetGroupProperties([1, 3, 99], ["label"], dbus_interface=MENU)
+    if [(int(i), {str(k): str(v) for k, v in p.items()}) for i, p in got] != wanted:
+        fail(f"GetGroupProperties gives {got}, not {wanted}")
+    if bool(menu.GetProperty(1, "enabled", dbus_interface=MENU)):
+        fail("the timer's name in the menu can be chosen")
+    for call in (lambda: menu.GetProperty(99, "label", dbus_interface=MENU),
+                 lambda: menu.GetProperty(3, "no-such", dbus_interface=MENU)):
+        try:
+            call()
+            fail("GetProperty answered for no item or no property")
+        except dbus.DBusException as e:
+            if "InvalidArgs" not in e.get_dbus_name():
+                fail("GetProperty of nothing gets " + e.get_dbus_name())
+    updates, errors = menu.AboutToShowGroup([0, 3, 99], dbus_interface=MENU)
+    if list(updates) != [] or list(errors) != [99]:
+        fail(f"AboutToShowGroup gives {updates}, {errors}")
+
+    reads = []  # the tip the host read at each NewToolTip
+    session.bus.add_signal_receiver(lambda: reads.append(item.tip()), "NewToolTip", ITEM, name, path)
+    # Start from a group of events: the unknown item is named back, Start acts.
+    click = dbus.Struct((dbus.Int32(3), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0)), signature="isvu")
+    nothing = dbus.Struct((dbus.Int32(99), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0)),
+                          signature="isvu")
+    unknown = menu.EventGroup(dbus.Array([click, nothing], signature="(isvu)"), dbus_interface=MENU)
+    if list(unknown) != [99]:
+        fail(f"EventGroup names {unknown} as unknown, not [99]")
+    wait_for("the file to hold the start", lambda: running(timer_file))
+    started = time.monotonic()
+    pump(4)
+    counted = time.monotonic() - started
+    item.choose("Stop")
+    wait_for("the file to hold the stop", lambda: not running(timer_file))
+    pump(0.5)
+    if len(reads) < 3:
+        fail(f"the host read {len(reads)} tips over {counted:.1f} s of a running timer")
+    if len(reads) > counted + 2:
+        fail(f"{len(reads)} NewToolTip over {counted:.1f} s: more than one a tick")
+    seconds = [tip_seconds(t) for t in reads]
+    if any(b <= a for a, b in zip(seconds, seconds[1:])):
+        fail(f"a Get after NewToolTip read a tip that had not changed: {reads}")
+    if not all(t.startswith("Reads\n") for t in reads):
+        fail(f"the tips read do not name the timer: {reads}")
+
+    # A panel that takes the watcher's name from the one before it is told of the item.
+    other = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+    replacing = Watcher(other)
+    session.names.append(dbus.service.BusName(WATCHER, other, replace_existing=True))
+    wait_for("the item to register with the new watcher", lambda: replacing.items)
+    if replacing.items[0][0] != name:
+        fail(f"the new watcher got {replacing.items}, not the item {name}")
+    program.terminate()
+    status = program.wait(timeout=20)
+    if status != 0:
+        fail(f"exit status {status} at SIGTERM")
+    print("host reads: PASS")
+
+
 def tray_icons(tray, program):
     """The program's windows embedded in the XEmbed tray's panel."""
     lines = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout.splitlines()
@@ -423,7 +562,7 @@ def main():
     session = Session()
     try:
         {"panel": test_panel, "late-panel": test_late_panel, "no-host": test_no_host,
-         "xembed": test_xembed}[which](session)
+         "xembed": test_xembed, "host-reads": test_host_reads}[which](session)
     finally:
         session.close()
 

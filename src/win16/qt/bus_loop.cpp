@@ -34,6 +34,13 @@ public:
     }
 
     void Rearm() {
+        // A connection the bus ended has closed its socket: nothing left to watch.
+        if (sd_bus_get_fd(bus_) < 0) {
+            read_.setEnabled(false);
+            write_.setEnabled(false);
+            timer_.stop();
+            return;
+        }
         int events = sd_bus_get_events(bus_);
         write_.setEnabled(events > 0 && (events & POLLOUT));
         uint64_t deadline = 0;

@@ -1,14 +1,12 @@
 // The session's idle time as the desktop tells it: the X server's screen-saver
 // extension, or on Wayland the desktop's idle interface on the session bus.
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QGuiApplication>
 
 #include <memory>
 
 #include "driver/idle.h"
 #include "qt/idle_source.h"
+#include "qt/shared_bus.h"
 
 // Last: Xlib's macros (Bool, Status, None) break the toolkit's headers.
 #include <X11/extensions/scrnsaver.h>
@@ -38,23 +36,38 @@ private:
 class BusIdle final : public driver::IdlePeer {
 public:
     std::optional<std::uint64_t> IdleMilliseconds() override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return std::nullopt;
-        QDBusMessage mutter =
-            QDBusMessage::createMethodCall("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-                                           "org.gnome.Mutter.IdleMonitor", "GetIdletime");
-        QDBusReply<qulonglong> milliseconds = bus.call(mutter, QDBus::Block, kWaitMilliseconds);
-        if (milliseconds.isValid()) return milliseconds.value();
-        QDBusMessage screenSaver =
-            QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                           "org.freedesktop.ScreenSaver", "GetSessionIdleTime");
-        QDBusReply<uint> session = bus.call(screenSaver, QDBus::Block, kWaitMilliseconds);
-        if (session.isValid()) return session.value();  // milliseconds, as the desktops that offer it count
+        BusConnection* bus = SharedSessionBus();
+        if (!bus) return std::nullopt;
+        std::uint64_t milliseconds = 0;
+        if (Ask(*bus, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                "org.gnome.Mutter.IdleMonitor", "GetIdletime", 't', &milliseconds))
+            return milliseconds;
+        std::uint32_t session = 0;
+        if (Ask(*bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                "GetSessionIdleTime", 'u', &session))
+            return session;  // milliseconds, as the desktops that offer it count
         return std::nullopt;
     }
 
 private:
-    static constexpr int kWaitMilliseconds = 250;
+    static constexpr std::uint64_t kWaitMicroseconds = 250000;
+
+    // Whether the desktop answered with one value of that type.
+    static bool Ask(BusConnection& bus, const char* service, const char* path, const char* interface,
+                    const char* member, char type, void* value) {
+        sd_bus_message* call = nullptr;
+        sd_bus_message* reply = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const char types[] = {type, 0};
+        bool answered = sd_bus_message_new_method_call(bus.get(), &call, service, path, interface, member) >= 0 &&
+                        sd_bus_call(bus.get(), call, kWaitMicroseconds, &error, &reply) >= 0 &&
+                        sd_bus_message_read(reply, types, value) > 0;
+        sd_bus_message_unref(reply);
+        sd_bus_message_unref(call);
+        sd_bus_error_free(&error);
+        bus.Rearm();  // what arrived during the wait is served from the loop
+        return answered;
+    }
 };
 
 }  // namespace
@@ -68,8 +81,10 @@ void InstallIdleSource() {
         if (display && XScreenSaverQueryExtension(display, &event, &error))
             driver::InstallIdlePeer(std::make_unique<ScreenSaverIdle>(display));
     } else if (platform.startsWith("wayland")) {
-        driver::InstallIdlePeer(std::make_unique<BusIdle>());
+        InstallBusIdleSource();
     }
 }
+
+void InstallBusIdleSource() { driver::InstallIdlePeer(std::make_unique<BusIdle>()); }
 
 }  // namespace win16::qt

@@ -4,5 +4,7 @@
 namespace win16::qt {
 
 void InstallIdleSource();
+// The desktop's idle time asked on the session bus, as a Wayland desktop tells it.
+void InstallBusIdleSource();
 
 }  // namespace win16::qt

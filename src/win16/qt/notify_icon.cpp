@@ -6,21 +6,22 @@
 // toolkit's is always the XEmbed icon.
 #include "qt/notify_icon.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include "driver/notify_icon.h"
+#include "qt/shared_bus.h"
 #include "qt/status_item.h"
 
 namespace win16::qt {
 namespace {
 
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherChanged[] =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'";
 
 class TrayIcon {
 public:
@@ -62,14 +63,18 @@ private:
 
 class PanelIcon final : public driver::NotifyIconPeer {
 public:
-    explicit PanelIcon(driver::NotifyIconEvents& events)
-        : events_(events),
-          watcher_(kWatcher, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
-        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
-                         [this](const QString&, const QString&, const QString& owner) {
-                             if (shown_) Place(!owner.isEmpty());
-                         });
+    explicit PanelIcon(driver::NotifyIconEvents& events) : events_(events), bus_(SharedSessionBus()) {
+        if (bus_) {
+            sd_bus_add_match_async(bus_->get(), &watch_, kWatcherChanged, WatcherChanged, nullptr, this);
+            bus_->Rearm();
+        }
     }
+    ~PanelIcon() override {
+        sd_bus_slot_unref(watch_);
+        sd_bus_slot_unref(asking_);
+    }
+    PanelIcon(const PanelIcon&) = delete;
+    PanelIcon& operator=(const PanelIcon&) = delete;
 
     void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) override {
         images_.clear();
@@ -82,13 +87,13 @@ public:
     }
 
     void SetTip(const std::string& utf8) override {
-        tip_ = QString::fromStdString(utf8);
+        tip_ = utf8;
         if (item_) item_->SetTip(tip_);
-        if (tray_) tray_->SetTip(tip_);
+        if (tray_) tray_->SetTip(QString::fromStdString(tip_));
     }
 
     void SetTitle(const std::string& utf8) override {
-        title_ = QString::fromStdString(utf8);
+        title_ = utf8;
         if (item_) item_->SetTitle(title_);
     }
 
@@ -98,13 +103,46 @@ public:
         if (tray_) tray_->SetMenu(menu_, events_);
     }
 
+    // The watch was asked for first, so a watcher that comes after the answer is seen.
     void Show() override {
         shown_ = true;
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        Place(bus && bus->isServiceRegistered(kWatcher));
+        if (!bus_ || sd_bus_call_method_async(bus_->get(), &asking_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "GetNameOwner", WatcherOwner, this, "s",
+                                              kWatcher) < 0) {
+            Follow("");
+            return;
+        }
+        bus_->Rearm();
     }
 
 private:
+    static int WatcherOwner(sd_bus_message* reply, void* self, sd_bus_error*) {
+        auto& icon = *static_cast<PanelIcon*>(self);
+        icon.asking_ = sd_bus_slot_unref(icon.asking_);
+        const char* owner = nullptr;  // none: the name has no owner
+        if (!sd_bus_message_is_method_error(reply, nullptr)) sd_bus_message_read(reply, "s", &owner);
+        icon.Follow(owner ? owner : "");
+        return 0;
+    }
+
+    static int WatcherChanged(sd_bus_message* signal, void* self, sd_bus_error*) {
+        auto& icon = *static_cast<PanelIcon*>(self);
+        const char* name = nullptr;
+        const char* before = nullptr;
+        const char* owner = nullptr;
+        if (sd_bus_message_read(signal, "sss", &name, &before, &owner) < 0) return 0;
+        if (icon.shown_) icon.Follow(owner);
+        return 0;
+    }
+
+    // The icon moves only when the watcher's owner changed from the one it was placed for.
+    void Follow(const std::string& owner) {
+        if (placed_ && owner == owner_) return;
+        placed_ = true;
+        owner_ = owner;
+        Place(!owner.empty());
+    }
+
     // A new watcher (one that replaced another as well) is told of the item again.
     void Place(bool watcher) {
         if (watcher) {
@@ -123,7 +161,7 @@ private:
         if (tray_ || !TrayPossible()) return;
         tray_ = std::make_unique<TrayIcon>(events_);
         tray_->SetPictures(images_);
-        tray_->SetTip(tip_);
+        tray_->SetTip(QString::fromStdString(tip_));
         tray_->SetMenu(menu_, events_);
         tray_->Show();
     }
@@ -136,11 +174,15 @@ private:
 
     driver::NotifyIconEvents& events_;
     std::vector<QImage> images_;
-    QString tip_;
-    QString title_;
+    std::string tip_;
+    std::string title_;
     std::vector<driver::NotifyMenuEntry> menu_;
     bool shown_ = false;
-    QDBusServiceWatcher watcher_;
+    bool placed_ = false;
+    std::string owner_;  // the watcher's unique name, "" for none
+    BusConnection* bus_;
+    sd_bus_slot* watch_ = nullptr;
+    sd_bus_slot* asking_ = nullptr;
     std::unique_ptr<StatusItem> item_;
     std::unique_ptr<TrayIcon> tray_;
 };

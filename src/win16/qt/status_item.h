@@ -2,10 +2,9 @@
 // bus connection of its own so that the item's name leaves the bus with the item.
 #pragma once
 
-#include <QDBusConnection>
 #include <QImage>
-#include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/notify_icon.h"
@@ -23,17 +22,15 @@ public:
 
     // Drawings of the icon, any order.
     void SetPictures(const std::vector<QImage>& images);
-    // The tip's first line is its title, the rest its text.
-    void SetTip(const QString& tip);
-    void SetTitle(const QString& title);
+    // The tip's first line is its title, the rest its text; UTF-8.
+    void SetTip(const std::string& tip);
+    void SetTitle(const std::string& title);
     void SetMenu(const std::vector<driver::NotifyMenuEntry>& entries);
     // Registers the item with the watcher now on the bus; again for a watcher that
     // replaced it.
     void Register();
 
 private:
-    QString connectionName_;
-    QString serviceName_;
     std::unique_ptr<StatusItemObject> object_;
 };
 

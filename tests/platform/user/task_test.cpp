@@ -1,7 +1,9 @@
 // Messages between copies of the program, over a task bus the test stands in for.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,4 +90,25 @@ TEST_F(TaskBusTest, APostToThisCopyStaysInItsQueue) {
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
     EXPECT_TRUE(FakeTaskBus::posts.empty());
+}
+
+// The toolkit's transport on the session bus the suite runs on: a Post to this copy's
+// own name on the bus comes back through the bus and joins the queue under its
+// registered name; one to a copy that is not there says it did not arrive.
+TEST(TaskBusTransport, APostTravelsTheBusAndOneToNoCopySaysSo) {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus to post on";
+    win16::qt::InstallTaskBus();
+    const UINT message = RegisterWindowMessage("TaskTestOverTheBus");  // offers this copy on the bus
+    win16::driver::TaskBusPeer* bus = win16::driver::TaskBus();
+    ASSERT_NE(bus, nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    ASSERT_TRUE(bus->Post(getpid(), "TaskTestOverTheBus", 21, -22));
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, message);
+    EXPECT_EQ(msg.wParam, 21u);
+    EXPECT_EQ(msg.lParam, -22);
+    // No process has this number, so no copy owns its name.
+    EXPECT_FALSE(bus->Post(0x7ffffffe, "TaskTestOverTheBus", 1, 2));
 }
