@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped programs hold none of the test library and none of the toolkit's private
-# entry points for made-up window-system events; and with no screen to show it on, a
-# box still waits for its user instead of answering itself.
+# entry points for made-up window-system events; the command-line client needs none of
+# the desktop's libraries; and with no screen to show it on, a box still waits for its
+# user instead of answering itself.
 # usage: shipped_programs_test.sh KOBALTIX KBX_DDE KBX_REPORT
 set -euo pipefail
 kobaltix=$1 dde=$2
@@ -35,6 +36,11 @@ for program in "$@"; do
     private=$(nm -D -C --undefined-only "$program" | private_imports)
     [ -z "$private" ] || fail "$program calls private toolkit functions:"$'\n'"$private"
 done
+
+libraries=$(ldd "$dde") || fail "ldd $dde"
+grep -q 'libQt6Core\.so' <<<"$libraries" || fail "$dde: ldd lists no toolkit at all:"$'\n'"$libraries"
+desktop=$(grep -E 'libQt6(Gui|Widgets|OpenGL)\.so|libX11\.so|libxcb|libGL|libEGL\.so|libOpenGL\.so' <<<"$libraries" || true)
+[ -z "$desktop" ] || fail "$dde needs the desktop's libraries:"$'\n'"$desktop"
 
 # A copy on a missing file asks whether to create it, and serves its topic only once
 # the user has said yes; a copy on a timer file serves its topic at once.

@@ -1,5 +1,4 @@
 // kbx-dde: a command-line DDE client for the servers on the session bus.
-#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +53,6 @@ int Usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A plain application object: the tool needs no display, and the platform would
-    // otherwise start the toolkit for a desktop program.
-    QCoreApplication application(argc, argv);
     std::vector<std::string> words;
     Target target;
     AdviseOptions advise;

@@ -4,9 +4,12 @@
 
 namespace win16::qt {
 
+// A plain application (event loop, timers, socket notifiers, the bus) unless the
+// desktop part has installed how to make its own.
 void EnsureApplication();
 
-// The desktop peer of the driver: the start-up's connection to the desktop.
-void InstallDesktop();
+// Makes the desktop's application object instead; installed before main.
+using ApplicationMaker = void (*)(int& argc, char** argv);
+void InstallApplicationMaker(ApplicationMaker make);
 
 }  // namespace win16::qt

@@ -3,9 +3,9 @@
 #include "driver/clipboard.h"
 #include "driver/file_chooser.h"
 #include "driver/help_viewer.h"
-#include "qt/application.h"
 #include "qt/clipboard.h"
 #include "qt/dde_bus.h"
+#include "qt/desktop.h"
 #include "qt/eventloop.h"
 #include "qt/file_dialog.h"
 #include "qt/help_window.h"
@@ -33,7 +33,7 @@ void InstallDriver() {
 
 namespace {
 
-// Every program that links the platform runs on this driver from its start: installing
+// Every desktop program of the platform runs on this driver from its start: installing
 // only records the peers, so nothing of the toolkit starts before main.
 [[maybe_unused]] const bool installed = (InstallDriver(), true);
 

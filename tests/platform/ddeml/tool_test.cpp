@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QDBusVirtualObject>
+#include <fstream>
 
 #include "dde_fixture.h"
 #include "ddeml/transport.h"
@@ -91,6 +92,28 @@ TEST_F(Tool, WithoutASessionBusSaysSo) {
     ASSERT_TRUE(tool->WaitForExit());
     EXPECT_EQ(tool->ExitCode(), 3);
     EXPECT_NE(tool->Errors().find("there is no session bus"), std::string::npos) << tool->Errors();
+}
+
+// Run from a terminal on a desktop, the tool is still a console program: it reaches for
+// no display (an unreachable one would end a desktop program) and holds neither the
+// toolkit's desktop half nor X11 or GL.
+TEST_F(Tool, ReachesNoDesktopWhereOneIsSet) {
+    Process tool(QStringLiteral(KBX_DDE_PROGRAM), {"advise", s, "Sheet1", "Total"},
+                 {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1000"}, {"WAYLAND_DISPLAY", "wayland-1000"}});
+    ASSERT_TRUE(tool.WaitForOutput("103.48\n")) << tool.Errors();
+    std::ifstream maps("/proc/" + std::to_string(tool.Pid()) + "/maps");
+    std::string line;
+    std::string loaded;
+    while (std::getline(maps, line))
+        if (line.find(".so") != std::string::npos) loaded += line.substr(line.find_last_of('/') + 1) + "\n";
+    ASSERT_NE(loaded.find("libQt6Core.so"), std::string::npos) << loaded;
+    for (const char* library :
+         {"libQt6Gui.so", "libQt6Widgets.so", "libX11.so", "libxcb.so", "libGL", "libEGL.so", "libOpenGL.so"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
+    tool.Signal(SIGINT);
+    ASSERT_TRUE(tool.WaitForExit());
+    EXPECT_EQ(tool.ExitCode(), 0);
+    EXPECT_EQ(tool.Errors(), "");
 }
 
 // The server advises 103.48 twice, then 104.00 twice: a hot link prints the value it
