@@ -3,16 +3,17 @@
 #include "qt/dde_bus.h"
 
 #include "qt/dde_wire.h"
+#include "qt/shared_bus.h"
 
 namespace win16::qt {
 namespace {
 
 class DdeBus : public driver::DdeBusPeer {
 public:
-    // A connection kept open tells that the bus is there, without asking it each time.
+    // The process's own connection, kept open, tells that the bus is there.
     bool Available() override {
-        if (!reached_ || sd_bus_is_open(reached_->get()) <= 0) reached_ = OpenConnection("kobaltix-dde");
-        return reached_ != nullptr;
+        BusConnection* bus = SharedSessionBus();
+        return bus && sd_bus_is_open(bus->get()) > 0;
     }
 
     std::unique_ptr<driver::DdeServiceEndpoint> OpenService(driver::DdeServiceEvents& events) override {
@@ -22,9 +23,6 @@ public:
     std::unique_ptr<driver::DdeClientBus> OpenClient(driver::DdeClientEvents& events) override {
         return OpenClientBus(events);
     }
-
-private:
-    std::shared_ptr<BusConnection> reached_;
 };
 
 }  // namespace
