@@ -5,7 +5,6 @@
 
 #define TICK_TIMER 104  // TickTimer, the window timer of the display
 
-extern HINSTANCE ProgramInstance;
 extern HWND MainWindow;
 extern HWND StartButton;
 extern HWND StopButton;
@@ -112,13 +111,7 @@ void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);
 
-// Idle and sleep detection (idle.cpp): the user's setting, kept in the profile, and the
-// check at every tick of a running timer.
-#define MAX_IDLE_MINUTES 999
-extern WORD IdleAsk;
-extern WORD IdleMinutes;
-void LoadIdleSetting(void);
-BOOL SaveIdleAsk(WORD ask);
-BOOL SaveIdleMinutes(WORD minutes);
+// Idle and sleep detection (idle.cpp): the check at every tick of a running timer, by
+// the user's setting (core/idle_setting.h).
 void BeginIdleWatch(LONG closedSince);
 void CheckIdleTime(HWND hwnd);

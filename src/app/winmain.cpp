@@ -2,13 +2,13 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "core/idle_setting.h"
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
 #include "dialogs/about_box.h"
 #include "res/kbx.h"
 
-HINSTANCE ProgramInstance;
 HWND MainWindow;
 static HACCEL Accelerators;
 
