@@ -18,6 +18,7 @@
 #include "dde/binding.h"
 #include "fuzz_support.h"
 #include "log/log.h"
+#include "res/kbx.h"
 #include "record_image.h"
 #include "win16/automation.h"
 
