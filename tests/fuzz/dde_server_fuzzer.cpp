@@ -24,6 +24,7 @@
 #include "dde/binding.h"
 #include "ddeml/transport.h"
 #include "fuzz_support.h"
+#include "res/kbx.h"
 #include "win16/automation.h"
 
 using win16::dde::Fault;

@@ -1,5 +1,5 @@
-// Any bytes as a timer file, read by the start-up probe in this process with no window
-// and no bus: the record holds what the file gave, and every figure of it keeps its
+// Any bytes as a timer file, read by the core in this process with no window and no
+// bus: the record holds what the file gave, and every figure of it keeps its
 // promises at any clock: the elapsed text spells the seconds, the cost charges every
 // started cent and no more, each money text fits its buffer, and a run that starts and
 // stops counts exactly the seconds between.
@@ -84,13 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string expected = ExpectedImage(file);
     WriteFileBytes(path, file);
     automation::SetClock(now);
-    automation::ClearMessageBoxes();
-    automation::AnswerMessageBoxes({IDOK});
-    Check(ProbeTimerFile(path.c_str()) == 1, "the probe did not take an existing file");
+    const TimerFileRead found = ReadTimerFile(path.c_str(), OF_READ);
+    BindReadFile(path.c_str());
+    Check(found == (file.size() < TIMER_RECORD_SIZE ? TIMER_FILE_SHORT : TIMER_FILE_WHOLE),
+          "a short file is not read as short, or a whole one not as whole");
     Check(Image(Timer) == expected, "the record differs from the file");
-    const size_t reports = file.size() < TIMER_RECORD_SIZE ? 1 : 0;
-    Check(automation::MessageBoxes().size() == reports, "a short file is reported once, a whole one never");
-    automation::AnswerMessageBoxes({});
 
     CheckFigures(CurrentSeconds());
     CheckFigures(Timer.Elapsed);
