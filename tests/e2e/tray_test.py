@@ -13,50 +13,19 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 import dbus
 import dbus.mainloop.glib
 import dbus.service
-from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from main_loop import fail, pump, wait_for  # noqa: E402
 from status_watcher import WATCHER, Watcher  # noqa: E402
 
 PROGRAM = sys.argv[1]
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
 RECORD = struct.Struct("<iddiidiiiiiiiiii80s300s200s")
-
-
-def fail(text):
-    print("FAIL: " + text, file=sys.stderr)
-    sys.exit(1)
-
-
-def pump(seconds):
-    """Lets the bus deliver for that long."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(what, check, seconds=20):
-    """Waits for check() to give something true and returns it; fails after the deadline,
-    which only bounds a failing run."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        pump(0.05)
-        try:
-            result = check()
-        except dbus.DBusException:
-            result = None
-        if result:
-            return result
-    fail("timed out waiting for " + what)
 
 
 class Session:
