@@ -5,7 +5,6 @@
 
 #define TICK_TIMER 104  // TickTimer, the window timer of the display
 
-extern HINSTANCE ProgramInstance;
 extern HWND MainWindow;
 extern HWND StartButton;
 extern HWND StopButton;
@@ -30,6 +29,21 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 // keeps leaves the timer untitled. FALSE when the file could not be written.
 void ApplyTimerRecord(HWND hwnd, int showCommand);
 BOOL SaveTimer(HWND hwnd);
+
+// The timer's files as the user meets them (file_questions.cpp). ProbeTimerFile reads
+// the file named at start-up: TRUE when the timer takes the name, the file read (*read)
+// or to be created at the first save as the user agreed. A file that exists but cannot
+// be read is reported and gives FALSE, so the timer stays untitled and no save can
+// overwrite it. LoadTimerFile reads CurrentPath for File Open; FALSE when it cannot be
+// read: that is reported over owner, and the record stays as it was.
+// ConfirmReplacingForeignFile asks before the first save onto a file that is not a
+// timer file; ChooseTimerFileToOpen and ChooseTimerFileToSaveAs put the choice in
+// CurrentPath.
+BOOL ProbeTimerFile(LPCSTR path, BOOL* read);
+BOOL LoadTimerFile(HWND owner);
+BOOL ConfirmReplacingForeignFile(HWND owner);
+BOOL ChooseTimerFileToOpen(HWND owner);
+BOOL ChooseTimerFileToSaveAs(HWND owner);
 
 // Layout, size and move (layout.cpp). The text rectangles follow the client area; each
 // handler computes them afresh from it. TextLayout holds where each line sits, as
@@ -113,13 +127,7 @@ void OnClose(HWND hwnd);
 LRESULT OnQueryEndSession(HWND hwnd);
 void OnDestroy(HWND hwnd);
 
-// Idle and sleep detection (idle.cpp): the user's setting, kept in the profile, and the
-// check at every tick of a running timer.
-#define MAX_IDLE_MINUTES 999
-extern WORD IdleAsk;
-extern WORD IdleMinutes;
-void LoadIdleSetting(void);
-BOOL SaveIdleAsk(WORD ask);
-BOOL SaveIdleMinutes(WORD minutes);
+// Idle and sleep detection (idle.cpp): the check at every tick of a running timer, by
+// the user's setting (core/idle_setting.h).
 void BeginIdleWatch(LONG closedSince);
 void CheckIdleTime(HWND hwnd);

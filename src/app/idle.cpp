@@ -1,23 +1,18 @@
 // Idle and sleep detection: at the tick of a running timer, time nobody worked is
 // noticed, and on return the user decides whether it is billed.
 #include <cstdint>
-#include <cstdio>
 
 #include "app/app.h"
 #include "core/charges.h"
+#include "core/idle_setting.h"
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
 #include "log/log.h"
 #include "res/kbx.h"
 
-#define PROFILE_NAME "kobaltix.ini"
-#define DEFAULT_IDLE_MINUTES 15
 #define SLEEP_MARGIN 60  // seconds a tick may be late before the clock counts as jumped
 #define QUERY_SECONDS 60  // the longest between two questions to the desktop
 #define AWAY_SECONDS 5    // while the user is away, how soon a return is noticed
-
-WORD IdleAsk;
-WORD IdleMinutes = DEFAULT_IDLE_MINUTES;
 
 static LONG LastCheck;    // calendar time of the last check; 0 before the first of a run
 static LONG ClosedSince;  // a running timer shown from its file: its last save; else 0
@@ -25,31 +20,6 @@ static LONG AwaySince;  // when the idle time being watched began; 0 while none 
 static LONG AwayUntil;  // when it ended, once it has; 0 while it goes on
 static BOOL Asking;     // the question is open: its ticks leave the watch alone
 static LONG NextQuery;  // calendar time the desktop is next asked; 0: at the next check
-
-// A missing or damaged setting is the default. Read at every check and when the dialog
-// opens, for another copy may have changed it; an unchanged file is not read again.
-void LoadIdleSetting(void) {
-    UINT ask = GetPrivateProfileInt("Idle", "Ask", 0, PROFILE_NAME);
-    UINT minutes = GetPrivateProfileInt("Idle", "Minutes", DEFAULT_IDLE_MINUTES, PROFILE_NAME);
-    IdleAsk = ask == 1 ? 1 : 0;
-    IdleMinutes = minutes >= 1 && minutes <= MAX_IDLE_MINUTES ? static_cast<WORD>(minutes) : DEFAULT_IDLE_MINUTES;
-}
-
-// Each part of the setting is written on its own, so a copy writes only what its user
-// changed and leaves the other part as another copy may have set it.
-BOOL SaveIdleAsk(WORD ask) {
-    if (!WritePrivateProfileString("Idle", "Ask", ask ? "1" : "0", PROFILE_NAME)) return FALSE;
-    IdleAsk = ask ? 1 : 0;
-    return TRUE;
-}
-
-BOOL SaveIdleMinutes(WORD minutes) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(minutes));
-    if (!WritePrivateProfileString("Idle", "Minutes", text, PROFILE_NAME)) return FALSE;
-    IdleMinutes = minutes;
-    return TRUE;
-}
 
 // Calendar times wrap in 32 bits as the record's do: a time from a file, or the clock,
 // at either end of the range is ordered by the difference, never by overflow.

@@ -82,10 +82,12 @@ static void RecordWindowState(HWND hwnd) {
 
 BOOL SaveTimer(HWND hwnd) {
     RecordWindowState(hwnd);
-    int saved = SaveTimerFile(hwnd);
-    if (saved == TIMER_FILE_KEPT) {
+    int saved = SaveTimerFile(FALSE);
+    if (saved == TIMER_FILE_FOREIGN && ConfirmReplacingForeignFile(hwnd)) saved = SaveTimerFile(TRUE);
+    if (saved == TIMER_FILE_FOREIGN) {
         // The file stays as it is; the timer goes on untitled, and asks for a name. The
         // file is free for other copies and is another file to Save As.
+        UnbindTimerFile();
         WithdrawTimerTopic();
         CurrentPath[0] = '\0';
         KeepClaim(NULL);

@@ -2,13 +2,13 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "core/idle_setting.h"
 #include "core/timer_file.h"
 #include "core/timer_record.h"
 #include "dde/binding.h"
 #include "dialogs/about_box.h"
 #include "res/kbx.h"
 
-HINSTANCE ProgramInstance;
 HWND MainWindow;
 static HACCEL Accelerators;
 
@@ -30,14 +30,14 @@ static BOOL BindCommandLineFile(LPCSTR cmdLine, int cmdShow) {
         return TRUE;
     }
     if (HandOverToOtherCopy(path)) return FALSE;
-    int probed = ProbeTimerFile(path);
-    if (probed == 1 || probed == IDYES) {
+    BOOL read;
+    if (ProbeTimerFile(path, &read)) {
         std::strcpy(CurrentPath, path);
         RegisterTimerTopic(ProgramInstance);
     } else {
         KeepClaim(NULL);  // a name declined or unreadable stays free for other copies
     }
-    if (probed == 1)
+    if (read)
         ApplyTimerRecord(MainWindow, cmdShow);  // the probe has read the file
     else
         ShowWindow(MainWindow, cmdShow);  // created at the first save, or untitled

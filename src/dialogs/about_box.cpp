@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "app/app.h"
 #include "dialogs/about_box.h"
 #include "dialogs/dialogs.h"
 #include "res/kbx.h"

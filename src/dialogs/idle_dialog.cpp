@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "app/app.h"
+#include "core/idle_setting.h"
 #include "dialogs/dialogs.h"
 #include "res/kbx.h"
 

@@ -1,5 +1,5 @@
-#include "app/app.h"
 #include "dialogs/dialogs.h"
+#include "res/kbx.h"
 
 // Every dialog of the timer is run here: modal over its owner, by template name.
 int RunDialog(HWND owner, LPCSTR templateName, DLGPROC proc) {

@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "app/app.h"
 #include "core/charges.h"
 #include "core/timer_record.h"
 #include "dialogs/dialogs.h"
@@ -13,6 +12,7 @@
 // the stored value, which may have more decimals than the field shows.
 static char ShownRate[MONEY_TEXT_SIZE];
 static char ShownInitial[MONEY_TEXT_SIZE];
+static HWND Owner;  // the window the title is the caption of
 
 static void ShowAmount(HWND dialog, int id, double amount, char* shown) {
     FormatFieldAmount(shown, MONEY_TEXT_SIZE, amount);
@@ -44,7 +44,7 @@ static BOOL CALLBACK RateDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                     break;
                 case IDOK:
                     GetDlgItemText(dialog, IDD_TITLE, Timer.Title, sizeof Timer.Title);
-                    SetWindowText(MainWindow, Timer.Title);
+                    SetWindowText(Owner, Timer.Title);
                     Timer.HourlyRate = ReadAmount(dialog, IDD_RATE, ShownRate, Timer.HourlyRate);
                     Timer.InitialValue = ReadAmount(dialog, IDD_INITIAL, ShownInitial, Timer.InitialValue);
                     EndDialog(dialog, IDOK);
@@ -58,4 +58,7 @@ static BOOL CALLBACK RateDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     return FALSE;
 }
 
-int RunRateDialog(HWND owner) { return RunDialog(owner, "EDIT", RateDialogProc); }
+int RunRateDialog(HWND owner) {
+    Owner = owner;
+    return RunDialog(owner, "EDIT", RateDialogProc);
+}

@@ -89,3 +89,6 @@
 #define IDD_STOPAT 112
 
 extern const ResourceTable KbxResources;
+
+// The running copy's instance, which the resource calls take: WinMain's, set at start-up.
+extern HINSTANCE ProgramInstance;

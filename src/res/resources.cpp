@@ -196,6 +196,8 @@ const IconResource Icons[] = {{"KBX", KbxIconImages, COUNT(KbxIconImages)},
 
 }  // namespace
 
+HINSTANCE ProgramInstance;
+
 const ResourceTable KbxResources = {
     Menus,
     COUNT(Menus),

@@ -11,6 +11,7 @@
 
 #include "log/log.h"
 #include "core/charges.h"
+#include "core/idle_setting.h"
 #include "dialogs/clipboard.h"
 #include "support/app_fixture.h"
 

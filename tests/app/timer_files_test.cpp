@@ -1,6 +1,7 @@
-// What a save may do to the file a timer was opened on: a file that is not a timer file
-// is replaced only when the user says so, a file is written back byte for byte, and a
-// name that has come to mean something else, or a pipe, is never read or written.
+// What the user is asked and told before a save touches the file a timer was opened on:
+// a file that is not a timer file is replaced only when the user says so, a file is
+// written back byte for byte, and a name that has come to mean something else, or a
+// pipe, is never read or written. What the core finds and writes: tests/core.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,21 +162,6 @@ TEST_F(TimerFiles, SaveAsTakenBackKeepsTheFileAsItWas) {
               file + " is not a timer file (" + std::to_string(text.size()) + " bytes).\nReplace it with this timer?");
     EXPECT_EQ(ReadBytes(file), text);
     EXPECT_EQ(ReadBytes(other), Image(Titled("Other")));
-}
-
-// Files of a record's length, and empty ones, are timer files: no question.
-TEST_F(TimerFiles, EmptyAndWholeFilesAreSavedWithoutAQuestion) {
-    for (const std::string& bytes : {std::string(), Image(Titled("Whole"))}) {
-        SCOPED_TRACE(bytes.size());
-        TearDown();
-        SetUp();
-        WriteBytes(Path("job.KBX"), bytes);
-        Start(Path("job.KBX"));
-        automation::ClearMessageBoxes();
-        Command(IDM_SAVE);
-        EXPECT_TRUE(automation::MessageBoxes().empty());
-        EXPECT_EQ(ReadBytes(Path("job.KBX")).size(), 656u);
-    }
 }
 
 // Bytes after a text's NUL are kept; only a text with no NUL at all loses its last byte.

@@ -1,6 +1,5 @@
 #include "core/timer_record.h"
 #include "core/timer_file.h"
-#include "win16/automation.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +69,13 @@ TEST(TimerRecordImage, RoundTripKeepsEveryByteIncludingGarbageAfterNul) {
     const std::string from = testing::TempDir() + "kbx-image-in.KBX", to = testing::TempDir() + "kbx-image-out.KBX";
     std::ofstream(from, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
 
-    ASSERT_EQ(ProbeTimerFile(from.c_str()), 1);
+    ASSERT_EQ(ReadTimerFile(from.c_str(), OF_READ), TIMER_FILE_WHOLE);
+    BindReadFile(from.c_str());
     EXPECT_EQ(std::strlen(Timer.Title), 3u);
     EXPECT_EQ(Timer.Task[0], '\0');
     // Saved as another name, so the input stays as it was.
-    automation::AnswerFileDialogs({to});
-    ASSERT_TRUE(ChooseTimerFileToSaveAs(NULL));
-    ASSERT_TRUE(SaveTimerFile(NULL));
+    std::snprintf(CurrentPath, sizeof CurrentPath, "%s", to.c_str());
+    ASSERT_EQ(SaveTimerFile(FALSE), TIMER_FILE_WRITTEN);
     std::ifstream saved(to, std::ios::binary);
     const std::string back((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     // The core writes the record as it is; the window's state is the program's part.

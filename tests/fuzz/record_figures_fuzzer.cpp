@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     automation::SetClock(now);
     automation::ClearMessageBoxes();
     automation::AnswerMessageBoxes({IDOK});
-    Check(ProbeTimerFile(path.c_str()) == 1, "the probe did not take an existing file");
+    BOOL read;
+    Check(ProbeTimerFile(path.c_str(), &read) && read, "the probe did not take an existing file");
     Check(Image(Timer) == expected, "the record differs from the file");
     const size_t reports = file.size() < TIMER_RECORD_SIZE ? 1 : 0;
     Check(automation::MessageBoxes().size() == reports, "a short file is reported once, a whole one never");

@@ -185,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitTimerRecord();
     std::snprintf(CurrentPath, sizeof CurrentPath, "%s", input.c_str());
     RegisterTimerTopic(ProgramInstance);
-    Check(ProbeTimerFile(CurrentPath) == 1, "the probe did not read an existing file");
+    BOOL read;
+    Check(ProbeTimerFile(CurrentPath, &read) && read, "the probe did not read an existing file");
     CheckRecord(expected, "the probe");
     ApplyTimerRecord(MainWindow, SW_SHOWNORMAL);
     CheckRecord(AppliedImage(expected), "start-up");
