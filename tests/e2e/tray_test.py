@@ -28,6 +28,14 @@ MENU = "com.canonical.dbusmenu"
 RECORD = struct.Struct("<iddiidiiiiiiiiii80s300s200s")
 
 
+def exit_status(program, when):
+    """The status the program ends with, which it must do within 20 s."""
+    try:
+        return program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end " + when)
+
+
 class Session:
     """A bus of its own and a work folder, on the display with a window manager that
     tests/support/display.sh runs the test on."""
@@ -230,10 +238,7 @@ def test_panel(session):
 
     # Exit from the menu: the program ends and its item leaves the bus.
     item.choose("Exit")
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end after Exit from the menu")
+    status = exit_status(program, "after Exit from the menu")
     if status != 0:
         fail(f"exit status {status}")
     wait_for("the item to leave the bus", lambda: not session.bus.name_has_owner(name))
@@ -307,10 +312,7 @@ def test_late_panel(session):
 
     # Ended as the session ends it, with its icon back in the tray.
     program.terminate()
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end at SIGTERM")
+    status = exit_status(program, "at SIGTERM")
     if status != 0:
         fail(f"exit status {status} at SIGTERM")
     print("late panel: PASS")
@@ -340,10 +342,7 @@ def test_no_host(session):
     subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+f"], check=True)
     wait_for("the File menu", lambda: set(program_windows()) - shown)
     subprocess.run(["xdotool", "key", "x"], check=True)
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end after File, Exit")
+    status = exit_status(program, "after File, Exit")
     errors = program.stderr.read().decode()
     if status != 0 or errors:
         fail(f"exit status {status}, errors {errors!r}")
@@ -377,10 +376,7 @@ def test_xembed(session):
     subprocess.run(["xdotool", "mousemove", "--window", icon, "6", "6"], check=True)
     pump(2)
     os.kill(int(os.environ["KBX_XVFB_PID"]), signal.SIGTERM)  # the display goes
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end with its display")
+    status = exit_status(program, "with its display")
     if status < 0:
         fail(f"the program ended by signal {-status}")
     print("xembed: PASS")
