@@ -17,6 +17,7 @@ mkdir -p "$out"
 
 start_display 1024x768x24
 start_window_manager
+export XDG_CONFIG_HOME=$work/config  # the pictures show no setting of the user's own
 
 # A timer with figures: 1 h 2 min 5 s at 100.00 an hour, 2.50 added in.
 python3 - "$work/Acme.KBX" <<'PY'
