@@ -1,3 +1,4 @@
+// Every file the timer asks for is chosen here, through the common file dialog.
 #include <cstring>
 
 #include "core/timer_file.h"
@@ -12,8 +13,7 @@ static size_t TypesLength(LPCSTR types) {
     return length + 1;
 }
 
-// Every file the timer asks for is chosen here. Custom types go to the chooser as a copy,
-// which it may change to what the user typed.
+// Custom types go to the chooser as a copy, which it may change to what the user typed.
 BOOL ChooseFile(HWND owner, const FILECHOICE* choice, LPSTR path, DWORD size) {
     OPENFILENAME ofn;
     char custom[CUSTOM_TYPES_SIZE];
