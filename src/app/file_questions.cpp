@@ -66,10 +66,10 @@ BOOL ConfirmReplacingForeignFile(HWND owner) {
 }
 
 // Open offers timer files alone, as the user's own type.
-static const FILECHOICE TimerToOpen = {NULL, TimerFileTypes, TRUE, 0, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "KBX",
+static const FileChoice TimerToOpen = {NULL, TimerFileTypes, TRUE, 0, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "KBX",
                                        TRUE};
 // Save As asks nothing before an existing file is replaced.
-static const FILECHOICE TimerToSaveAs = {
+static const FileChoice TimerToSaveAs = {
     "Save As", TimerFileTypes, FALSE, 1, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE, "KBX", FALSE};
 
 BOOL ChooseTimerFileToOpen(HWND owner) {

@@ -17,7 +17,7 @@ int RunAwayQuestion(HWND owner, LONG from, LONG to);  // IDD_KEEP, IDD_DISCARD o
 // The common file dialog as the timer sets it up for a kind of file. Types are
 // (description, patterns) pairs, each text NUL-terminated, ended by an empty text;
 // custom types offer their first pair as the user's own, at index 0.
-typedef struct tagFILECHOICE {
+struct FileChoice {
     LPCSTR title;  // NULL: "Open"
     LPCSTR types;
     BOOL customTypes;
@@ -25,6 +25,6 @@ typedef struct tagFILECHOICE {
     DWORD flags;  // OFN_*
     LPCSTR extension;
     BOOL inTimerFolder;  // opens in the timer file's folder, where its neighbours are
-} FILECHOICE;
+};
 // The path goes in and the choice comes back in path, of size bytes. FALSE on Cancel.
-BOOL ChooseFile(HWND owner, const FILECHOICE* choice, LPSTR path, DWORD size);
+BOOL ChooseFile(HWND owner, const FileChoice* choice, LPSTR path, DWORD size);

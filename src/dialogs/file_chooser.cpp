@@ -14,7 +14,7 @@ static size_t TypesLength(LPCSTR types) {
 }
 
 // Custom types go to the chooser as a copy, which it may change to what the user typed.
-BOOL ChooseFile(HWND owner, const FILECHOICE* choice, LPSTR path, DWORD size) {
+BOOL ChooseFile(HWND owner, const FileChoice* choice, LPSTR path, DWORD size) {
     OPENFILENAME ofn;
     char custom[CUSTOM_TYPES_SIZE];
     char folder[PATH_SIZE];

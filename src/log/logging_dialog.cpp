@@ -15,7 +15,7 @@ static BOOL LogPathChosen;
 static char ChosenFullPath[FULL_PATH_SIZE];
 
 static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
-static const FILECHOICE LogToSet = {"Set Log File", LogFilter, FALSE, 0, 0, "LOG", TRUE};
+static const FileChoice LogToSet = {"Set Log File", LogFilter, FALSE, 0, 0, "LOG", TRUE};
 
 static BOOL ReadShownPath(HWND dialog);
 
