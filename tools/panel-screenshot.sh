@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the panel: two timers in an XEmbed tray at the foot of
-# an Xvfb screen, one running with its tooltip shown, one stopped. Needs xvfb, openbox,
-# trayer, xdotool, imagemagick.
+# a screen of its own (tests/support/display.sh), one running with its tooltip shown, one
+# stopped. Needs xvfb, openbox, x11-utils, trayer, xdotool, imagemagick.
 # Usage: tools/panel-screenshot.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kobaltix=$(cd "${1:-$top/build/normal}" && pwd)/src/app/kobaltix
 out=${2:-$top/docs/images}
-for tool in Xvfb openbox trayer xdotool import; do
-    command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox trayer xdotool imagemagick)" >&2; exit 1; }
+for tool in Xvfb openbox xdpyinfo xprop trayer xdotool import; do
+    command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox x11-utils trayer xdotool imagemagick)" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+source "$top/tests/support/display.sh"
+trap 'kill $(jobs -p) 2>/dev/null; stop_display; rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-Xvfb -displayfd 3 -screen 0 640x400x24 3>"$work/display" 2>/dev/null &
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config
-openbox >/dev/null 2>&1 &
-sleep 1
+start_display 640x400x24
+start_window_manager
+export XDG_CONFIG_HOME=$work/config
 convert -size 640x400 gradient:'#6f8fc4'-'#3b5177' "$work/desktop.png"
 display -window root "$work/desktop.png" &
 trayer --edge bottom --align right --widthtype request --height 28 --tint 0x2b3a55 --transparent true \

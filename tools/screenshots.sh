@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Takes the README's pictures from the real program: the main window and each dialog,
-# on an Xvfb display with a window manager. Needs xvfb, openbox, xdotool, imagemagick.
+# on a display of its own with a window manager (tests/support/display.sh). Needs xvfb,
+# openbox, x11-utils, xdotool, imagemagick.
 # Usage: tools/screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kobaltix=$(realpath "${1:-$top/build/normal}/src/app/kobaltix")
 out=${2:-$top/docs/images}
-for tool in Xvfb openbox xdotool import; do
-    command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool imagemagick)" >&2; exit 1; }
+for tool in Xvfb openbox xdpyinfo xprop xdotool import; do
+    command -v $tool >/dev/null || { echo "needs $tool (apt-get install xvfb openbox x11-utils xdotool imagemagick)" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+source "$top/tests/support/display.sh"
+trap 'kill $(jobs -p) 2>/dev/null; stop_display; rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
-openbox >/dev/null 2>&1 &
-sleep 1
+start_display 1024x768x24
+start_window_manager
+export XDG_CONFIG_HOME=$work/config  # the pictures show no setting of the user's own
 
 # A timer with figures: 1 h 2 min 5 s at 100.00 an hour, 2.50 added in.
 python3 - "$work/Acme.KBX" <<'PY'

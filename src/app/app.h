@@ -59,23 +59,24 @@ struct LayoutFractions {
 };
 extern const LayoutFractions TextLayout[TEXT_LINES];
 extern RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
-extern HFONT LargeFont, SmallFont;
-extern int LargeHeight;  // the height LargeFont was asked for
 int ScaleExtent(int extent, double fraction);
 void ComputeTextRects(int width, int height);
 void CreateButtons(HWND hwnd, HINSTANCE instance);
 void OnSize(HWND hwnd);
 void OnMove(HWND hwnd);
 void OnGetMinMaxInfo(LPARAM info);
+
+// The layout's fonts (fonts.cpp). SizeFonts makes the large font at a figure line's
+// height and the small one at half of it, and drops every fitted size.
+extern HFONT LargeFont, SmallFont;
+extern int LargeHeight;  // the height LargeFont was asked for
+void SizeFonts(int largeHeight);
 void DeleteFonts(void);
 int FontWeight(int height);
-HFONT CreateArial(int height, int weight);
-
 // The font a figure line is drawn in: the large font, or a smaller size of it where a
-// text of its length would not fit the line's width (fitted_font.cpp). Adds
-// DT_END_ELLIPSIS to the format where even the smallest legible size is too wide.
+// text of its length would not fit the line's width. Adds DT_END_ELLIPSIS to the format
+// where even the smallest legible size is too wide.
 HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect, UINT* format);
-void DeleteFittedFonts(void);
 
 // Paint and tick (paint.cpp). ArmTickTimer sets TickTimer to come just after the
 // timer's elapsed time next reaches a whole number of the record's intervals, and says

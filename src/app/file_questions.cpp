@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "core/timer_file.h"
+#include "dialogs/dialogs.h"
 
 static char OpenPathBuffer[PATH_SIZE];
 
@@ -64,48 +65,21 @@ BOOL ConfirmReplacingForeignFile(HWND owner) {
     return MessageBox(owner, text, "Warning", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_TASKMODAL) == IDYES;
 }
 
-// The chooser opens in the folder of the timer file, where its neighbours are.
+// Open offers timer files alone, as the user's own type.
+static const FileChoice TimerToOpen = {NULL, TimerFileTypes, TRUE, 0, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "KBX",
+                                       TRUE};
+// Save As asks nothing before an existing file is replaced.
+static const FileChoice TimerToSaveAs = {
+    "Save As", TimerFileTypes, FALSE, 1, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE, "KBX", FALSE};
+
 BOOL ChooseTimerFileToOpen(HWND owner) {
-    char customFilter[sizeof TimerFileTypes];
-    char folder[PATH_SIZE];
-    std::memcpy(customFilter, TimerFileTypes, sizeof customFilter);
     OpenPathBuffer[0] = '\0';
-
-    OPENFILENAME ofn;
-    std::memset(&ofn, 0, sizeof ofn);
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrCustomFilter = customFilter;
-    ofn.nMaxCustFilter = sizeof customFilter;
-    ofn.nFilterIndex = 0;
-    ofn.lpstrFile = OpenPathBuffer;
-    ofn.nMaxFile = sizeof OpenPathBuffer;
-    FolderOf(CurrentPath, folder, sizeof folder);
-    ofn.lpstrInitialDir = folder[0] ? folder : NULL;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    ofn.lpstrDefExt = "KBX";
-
-    BOOL chosen = GetOpenFileName(&ofn);
+    BOOL chosen = ChooseFile(owner, &TimerToOpen, OpenPathBuffer, sizeof OpenPathBuffer);
     if (chosen) std::strcpy(CurrentPath, OpenPathBuffer);
     return chosen;
 }
 
-// The open dialog with its own title: it asks nothing before an existing file is
-// replaced, and writes the choice straight into CurrentPath. Another name is bound at
-// its first save; the same name stays bound to the file it was, also when the caller
-// takes the choice back.
-BOOL ChooseTimerFileToSaveAs(HWND owner) {
-
-    OPENFILENAME ofn;
-    std::memset(&ofn, 0, sizeof ofn);
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = TimerFileTypes;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = CurrentPath;
-    ofn.nMaxFile = sizeof CurrentPath;
-    ofn.lpstrTitle = "Save As";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
-    ofn.lpstrDefExt = "KBX";
-    return GetOpenFileName(&ofn);
-}
+// The choice goes straight into CurrentPath. Another name is bound at its first save;
+// the same name stays bound to the file it was, also when the caller takes the choice
+// back.
+BOOL ChooseTimerFileToSaveAs(HWND owner) { return ChooseFile(owner, &TimerToSaveAs, CurrentPath, sizeof CurrentPath); }

@@ -1,5 +1,5 @@
 // The proportional layout: every text and button sits at fixed fractions of the client
-// area, and the fonts follow its height.
+// area, and the fonts follow its height (fonts.cpp).
 #include "app/app.h"
 #include "core/timer_record.h"
 #include "res/kbx.h"
@@ -8,15 +8,12 @@ HWND StartButton;
 HWND StopButton;
 HWND CopyButton;
 RECT TimeRect, CostRect, AddInRect, TotalRect, TaskRect;
-HFONT LargeFont, SmallFont;
-int LargeHeight;
 
 #define LINE_HEIGHT 0.175            // a figure line, and the large font
 #define BUTTON_HEIGHT (0.875 - 0.7)  // from under the figures to the task line
 #define START_WIDTH 0.43
 #define STOP_WIDTH (0.95 - 0.52)
 #define COPY_WIDTH (0.95 - 0.65)
-#define BOLD_FROM 51  // a font taller than 50 pixels is bold
 
 // The buttons sit between the total and the task lines.
 const LayoutFractions TextLayout[TEXT_LINES] = {
@@ -69,15 +66,6 @@ static void PlaceButtons(int w, int h) {
     MoveWindow(CopyButton, ScaleExtent(w, 0.65), ScaleExtent(h, 0.475), ScaleExtent(w, COPY_WIDTH), cy, TRUE);
 }
 
-int FontWeight(int height) { return height >= BOLD_FROM ? FW_BOLD : FW_NORMAL; }
-
-HFONT CreateArial(int height, int weight) {
-    return CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial");
-}
-
-static void ReportMissingFont(void) { MessageBox(NULL, "Couldn't find a font.", "DEBUG", MB_OK | MB_TASKMODAL); }
-
 // The normal rectangle, as 16-bit screen values; a minimized or maximized window keeps
 // the one it had before.
 static void CapturePlacement(HWND hwnd) {
@@ -95,24 +83,8 @@ void OnSize(HWND hwnd) {
     InvalidateRect(hwnd, NULL, TRUE);
     PlaceButtons(client.right, client.bottom);
 
-    int largeHeight = ScaleExtent(client.bottom, LINE_HEIGHT);
-    DeleteFittedFonts();
-    if (LargeFont) {
-        DeleteObject(LargeFont);
-        LargeFont = NULL;
-    }
-    LargeHeight = largeHeight;
-    LargeFont = CreateArial(largeHeight, FontWeight(largeHeight));
     if (!IsIconic(hwnd) && !IsZoomed(hwnd)) CapturePlacement(hwnd);
-    if (!LargeFont) ReportMissingFont();
-
-    if (SmallFont) {
-        DeleteObject(SmallFont);
-        SmallFont = NULL;
-    }
-    int smallHeight = largeHeight >= 2 ? largeHeight / 2 : largeHeight;
-    SmallFont = CreateArial(smallHeight, FontWeight(smallHeight));
-    if (!SmallFont) ReportMissingFont();
+    SizeFonts(ScaleExtent(client.bottom, LINE_HEIGHT));
 
     // Redraw the figures and advise the links once, also while stopped.
     PostMessage(hwnd, WM_TIMER, TICK_TIMER, 0);
@@ -131,11 +103,4 @@ void OnGetMinMaxInfo(LPARAM info) {
     MINMAXINFO* minMax = reinterpret_cast<MINMAXINFO*>(info);
     minMax->ptMinTrackSize.x = MIN_WINDOW_WIDTH;
     minMax->ptMinTrackSize.y = MIN_WINDOW_HEIGHT;
-}
-
-void DeleteFonts(void) {
-    DeleteFittedFonts();
-    if (LargeFont) DeleteObject(LargeFont);
-    if (SmallFont) DeleteObject(SmallFont);
-    LargeFont = SmallFont = NULL;
 }

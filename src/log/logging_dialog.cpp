@@ -15,28 +15,14 @@ static BOOL LogPathChosen;
 static char ChosenFullPath[FULL_PATH_SIZE];
 
 static const char LogFilter[] = "LOG Files (*.LOG)\0*.LOG\0All Files (*.*)\0*.*\0";
+static const FileChoice LogToSet = {"Set Log File", LogFilter, FALSE, 0, 0, "LOG", TRUE};
 
 static BOOL ReadShownPath(HWND dialog);
 
 // The chooser starts at the log the dialog shows, or else in the timer file's folder.
 static BOOL ChooseLogFile(HWND dialog) {
-    OPENFILENAME ofn;
-    char folder[PATH_SIZE];
-
-    std::memset(&ofn, 0, sizeof ofn);
     if (!ReadShownPath(dialog)) LogPathBuffer[0] = '\0';
-    FolderOf(CurrentPath, folder, sizeof folder);
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = dialog;
-    ofn.lpstrFilter = LogFilter;
-    ofn.nFilterIndex = 0;
-    ofn.lpstrFile = LogPathBuffer;
-    ofn.nMaxFile = sizeof LogPathBuffer;
-    ofn.lpstrInitialDir = folder[0] ? folder : NULL;
-    ofn.lpstrTitle = "Set Log File";
-    ofn.Flags = 0;
-    ofn.lpstrDefExt = "LOG";
-    return GetOpenFileName(&ofn);
+    return ChooseFile(dialog, &LogToSet, LogPathBuffer, sizeof LogPathBuffer);
 }
 
 // A shown path longer than the dialog stores (only from a file written elsewhere) is

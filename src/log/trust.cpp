@@ -11,6 +11,7 @@
 #include "core/timer_record.h"
 #include "log/log.h"
 
+#define TRUST_FILE "trusted-logs"
 #define SESSION_TRUSTED 8
 #define DELETES_WORD "deletes\t"
 #define LIST_LINE_SIZE (sizeof DELETES_WORD + 2 * FULL_PATH_SIZE)
@@ -22,32 +23,42 @@ BOOL LogDeletionConfirmed;
 static char SessionTrusted[SESSION_TRUSTED][LIST_LINE_SIZE];
 static int NextSessionTrusted;
 
-static BOOL GetTrustFileName(char* name, int size) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    int length;
-    if (config && config[0] == '/')
-        length = std::snprintf(name, static_cast<size_t>(size), "%s/kobaltix/trusted-logs", config);
-    else if (home && home[0] == '/')
-        length = std::snprintf(name, static_cast<size_t>(size), "%s/.config/kobaltix/trusted-logs", home);
-    else
-        return FALSE;
-    return length < size;
+// The list as it is now, with room bytes free after it, in memory the caller frees;
+// *count is its length. A missing or unreadable list is empty; NULL where there is no
+// memory.
+static char* ReadTrustList(LPCSTR name, UINT room, UINT* count) {
+    *count = 0;
+    char* text = static_cast<char*>(std::malloc(room + 1));
+    HBOUNDFILE file = BindFile(name);
+    // A read that fills the buffer may have missed more: the list can grow meanwhile.
+    for (UINT size = 0; text && file;) {
+        LONG length = ReadBoundFile(file, text, size, count, OF_READ);
+        if (length == HFILE_ERROR) *count = 0;
+        if (length == HFILE_ERROR || *count < size) break;
+        size = (static_cast<UINT>(length) > size ? static_cast<UINT>(length) : 2 * size) + 1;
+        char* larger = static_cast<char*>(std::realloc(text, size + room));
+        if (!larger) std::free(text);
+        text = larger;
+    }
+    if (file) UnbindFile(file);
+    return text;
 }
 
 // A missing or damaged list holds nothing that could match.
 static BOOL ListedInTrustFile(const char* entry) {
     char name[FULL_PATH_SIZE];
-    static char line[LIST_LINE_SIZE + 2];
-    if (!GetTrustFileName(name, sizeof name)) return FALSE;
-    std::FILE* file = std::fopen(name, "r");
-    if (!file) return FALSE;
+    UINT count;
+    if (!GetPrivateProfilePath(TRUST_FILE, name, sizeof name)) return FALSE;
+    char* text = ReadTrustList(name, 0, &count);
+    size_t length = std::strlen(entry);
     BOOL found = FALSE;
-    while (!found && std::fgets(line, sizeof line, file)) {
-        line[std::strcspn(line, "\n")] = '\0';
-        found = std::strcmp(line, entry) == 0;
+    for (const char* line = text; !found && line && line < text + count;) {
+        const char* end = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(text + count - line)));
+        if (!end) end = text + count;
+        found = static_cast<size_t>(end - line) == length && std::memcmp(line, entry, length) == 0;
+        line = end + 1;
     }
-    std::fclose(file);
+    std::free(text);
     return found;
 }
 
@@ -61,29 +72,16 @@ static BOOL IsTrustedEntry(const char* entry) {
 // list is left out.
 static void AddToTrustFile(const char* entry) {
     char name[FULL_PATH_SIZE];
-    if (!GetTrustFileName(name, sizeof name)) return;
-    size_t length = std::strlen(entry);
-    size_t count = 0, size = length + 2;
-    char* text = static_cast<char*>(std::malloc(size));
-    std::FILE* file = std::fopen(name, "r");
-    while (text && file) {
-        if (count + length + 2 >= size) {
-            char* larger = static_cast<char*>(std::realloc(text, size * 2));
-            if (!larger) break;
-            text = larger;
-            size *= 2;
-        }
-        size_t n = std::fread(text + count, 1, size - count - length - 2, file);
-        if (n == 0) break;
-        count += n;
-    }
-    if (file) std::fclose(file);
+    UINT count;
+    UINT length = static_cast<UINT>(std::strlen(entry));
+    if (!GetPrivateProfilePath(TRUST_FILE, name, sizeof name)) return;
+    char* text = ReadTrustList(name, length + 2, &count);
     if (!text) return;
     if (count > 0 && text[count - 1] != '\n') text[count++] = '\n';
     std::memcpy(text + count, entry, length);
     count += length;
     text[count++] = '\n';
-    WritePrivateFile(name, text, static_cast<UINT>(count));
+    WritePrivateFile(name, text, count);
     std::free(text);
 }
 

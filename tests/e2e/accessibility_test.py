@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
 PROGRAM = sys.argv[1]
 RECORD = struct.Struct("<iddiidiiiiiiiiii80s300s200s")
 # A dark colour scheme as the desktop's settings hold it; the window's background and
@@ -86,29 +88,8 @@ def write_timer(path, title, task, frequency):
 
 
 pyatspi = None
-GLib = None
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(what, check, seconds=20):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        pump(0.05)
-        try:
-            result = check()
-        except GLib.Error:
-            result = None
-        if result:
-            return result
-    fail("timed out waiting for " + what)
+pump = None
+wait_for = None
 
 
 def key(*keys):
@@ -323,11 +304,11 @@ def test_dark(session):
 def main():
     which = sys.argv[2]
     session = Session(dark=which == "dark")
-    global pyatspi, GLib
+    global pyatspi, pump, wait_for
     try:
         # Once the session's bus is there: the library finds the accessibility bus on it.
         import pyatspi
-        from gi.repository import GLib
+        from main_loop import pump, wait_for
     except ImportError as e:
         print(f"SKIP: python3-pyatspi is not installed ({e})")
         session.close()

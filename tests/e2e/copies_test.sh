@@ -98,8 +98,7 @@ xdotool search --onlyvisible --name '^About' >/dev/null && fail "a dialog open: 
 cmp -s "$work/before" "$work/jobs/job.KBX" || fail "the file changed while both ran"
 xdotool windowactivate --sync "$first_window"
 choose f x
-for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "the first copy did not end at File, Exit"
+await_end "$first" "the first copy did not end at File, Exit"
 [ "$(start_time "$work/jobs/job.KBX")" = "$started" ] || fail "the start time changed: time was lost"
 
 # A killed holder leaves the file free.

@@ -47,12 +47,8 @@ await_save "$before" 0
 [ "$(size)" = 656 ] || fail "size $(size) after the stop"
 
 before=$(inode)
-shown=$(program_windows)
-xdotool key --clearmodifiers alt+f
-await_new_window "$shown" >/dev/null || fail "the File menu did not open"
-xdotool key x
-for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"
+choose f x
+await_end "$timer" "the program did not end after File, Exit"
 status=0
 wait "$timer" || status=$?
 timer=""
@@ -74,12 +70,8 @@ xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+t
 for _ in $(seq 100); do [ -s "$work/--help.KBX" ] && break; sleep 0.1; done
 [ "$(stat -c %s -- "$work/--help.KBX" 2>/dev/null)" = 656 ] || fail "--help.KBX was not created by the start"
-shown=$(program_windows)
-xdotool key --clearmodifiers alt+f
-await_new_window "$shown" >/dev/null || fail "the File menu did not open"
-xdotool key x
-for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"
+choose f x
+await_end "$timer" "the program did not end after File, Exit"
 wait "$timer" || fail "exit status $?"
 timer=""
 echo "PASS"

@@ -25,6 +25,12 @@ await_match() {
     return 1
 }
 
+# Waits up to 10 s for the process PID to end; fails with MESSAGE where it has not.
+await_end() {  # PID MESSAGE
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    fail "$2"
+}
+
 # The program's visible windows, one id a line.
 program_windows() { xdotool search --onlyvisible --class '^kobaltix$' 2>/dev/null | sort; }
 # Waits for a window of the program that was not among $1 (a menu, a box) and prints it.

@@ -51,8 +51,7 @@ keys() {
 }
 exit_timer() {
     keys alt+f x
-    for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$timer" 2>/dev/null && fail "the program did not end after File, Exit"
+    await_end "$timer" "the program did not end after File, Exit"
     wait "$timer" || fail "exit status $?"
     timer=""
 }

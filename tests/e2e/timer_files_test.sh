@@ -40,8 +40,7 @@ end_session() {
         sleep 0.1
     done
     kill -TERM "$timer"
-    for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$timer" 2>/dev/null && fail "the program did not end at the end of the session"
+    await_end "$timer" "the program did not end at the end of the session"
     local status=0
     wait "$timer" || status=$?
     timer=""
@@ -74,8 +73,7 @@ choose f x
 question=$(await_window Warning)
 xdotool windowfocus --sync "$question"
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$timer" 2>/dev/null && fail "Return at the question did not let the window close"
+await_end "$timer" "Return at the question did not let the window close"
 wait "$timer" || true
 timer=""
 cmp -s "$work/notes.txt" "$work/notes.orig" || fail "the text file was changed"

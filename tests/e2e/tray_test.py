@@ -19,9 +19,9 @@ from xml.etree import ElementTree
 import dbus
 import dbus.mainloop.glib
 import dbus.service
-from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from main_loop import fail, pump, wait_for  # noqa: E402
 from status_watcher import WATCHER, Watcher  # noqa: E402
 
 PROGRAM = sys.argv[1]
@@ -30,34 +30,12 @@ MENU = "com.canonical.dbusmenu"
 RECORD = struct.Struct("<iddiidiiiiiiiiii80s300s200s")
 
 
-def fail(text):
-    print("FAIL: " + text, file=sys.stderr)
-    sys.exit(1)
-
-
-def pump(seconds):
-    """Lets the bus deliver for that long."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(what, check, seconds=20):
-    """Waits for check() to give something true and returns it; fails after the deadline,
-    which only bounds a failing run."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        pump(0.05)
-        try:
-            result = check()
-        except dbus.DBusException:
-            result = None
-        if result:
-            return result
-    fail("timed out waiting for " + what)
+def exit_status(program, when):
+    """The status the program ends with, which it must do within 20 s."""
+    try:
+        return program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end " + when)
 
 
 class Session:
@@ -262,10 +240,7 @@ def test_panel(session):
 
     # Exit from the menu: the program ends and its item leaves the bus.
     item.choose("Exit")
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end after Exit from the menu")
+    status = exit_status(program, "after Exit from the menu")
     if status != 0:
         fail(f"exit status {status}")
     wait_for("the item to leave the bus", lambda: not session.bus.name_has_owner(name))
@@ -404,7 +379,7 @@ def test_host_reads(session):
     if replacing.items[0][0] != name:
         fail(f"the new watcher got {replacing.items}, not the item {name}")
     program.terminate()
-    status = program.wait(timeout=20)
+    status = exit_status(program, "at SIGTERM")
     if status != 0:
         fail(f"exit status {status} at SIGTERM")
     print("host reads: PASS")
@@ -477,10 +452,7 @@ def test_late_panel(session):
 
     # Ended as the session ends it, with its icon back in the tray.
     program.terminate()
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end at SIGTERM")
+    status = exit_status(program, "at SIGTERM")
     if status != 0:
         fail(f"exit status {status} at SIGTERM")
     print("late panel: PASS")
@@ -510,10 +482,7 @@ def test_no_host(session):
     subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+f"], check=True)
     wait_for("the File menu", lambda: set(program_windows()) - shown)
     subprocess.run(["xdotool", "key", "x"], check=True)
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end after File, Exit")
+    status = exit_status(program, "after File, Exit")
     errors = program.stderr.read().decode()
     if status != 0 or errors:
         fail(f"exit status {status}, errors {errors!r}")
@@ -547,10 +516,7 @@ def test_xembed(session):
     subprocess.run(["xdotool", "mousemove", "--window", icon, "6", "6"], check=True)
     pump(2)
     os.kill(int(os.environ["KBX_XVFB_PID"]), signal.SIGTERM)  # the display goes
-    try:
-        status = program.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        fail("the program did not end with its display")
+    status = exit_status(program, "with its display")
     if status < 0:
         fail(f"the program ended by signal {-status}")
     print("xembed: PASS")

@@ -29,7 +29,7 @@ launch() {  # FILE TITLE: starts the program, sets $timer and $window
 finish() {  # closes the program as File, Exit does
     xdotool windowactivate --sync "$window"
     choose f x
-    for _ in $(seq 100); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
+    await_end "$timer" "the program did not end after File, Exit"
     wait "$timer" || fail "exit status $?"
     timer=""
 }

@@ -115,6 +115,30 @@ TEST_F(LogTrustTest, YesRemembersTheFullPathForThisUserAlone) {
     EXPECT_FALSE(IsTrustedLogPath((dir / "other").string().c_str()));
 }
 
+// A line of the list trusts the one path it holds whole, however long the list.
+TEST_F(LogTrustTest, OnlyAWholeLineOfTheListTrustsItsPath) {
+    struct Case {
+        const char* what;
+        std::string list;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"its line", victim + "\n", true},
+        {"its last line, without a line end", "/a.log\n" + victim, true},
+        {"after a line longer than any path", std::string(3 * 4096, 'x') + "\n" + victim + "\n", true},
+        {"a longer line", victim + ".old\n", false},
+        {"part of a line", victim.substr(0, victim.size() - 1) + "\n", false},
+        {"ended by a NUL", victim + std::string("\0junk\n", 6), false},
+        {"with a carriage return", victim + "\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(ConfigFolder() + "/kobaltix");
+        WriteWhole(TrustFile(), c.list);
+        EXPECT_EQ(IsTrustedLogPath(victim.c_str()), c.trusted);
+    }
+}
+
 // A path with a line break in it cannot slip a second path into the list.
 TEST_F(LogTrustTest, APathWithALineBreakIsTrustedForThisRunOnly) {
     // Folders that others may make in a shared one.
@@ -137,6 +161,7 @@ TEST_F(LogTrustTest, ADamagedOrUnwritableListIsNeverFatal) {
         {"binary junk", [] { WriteWhole(TrustFile(), std::string("\0\xff\n/\n\x1b[2J", 10) + std::string(9000, 'x')); }},
         {"empty", [] { WriteWhole(TrustFile(), ""); }},
         {"a folder in its place", [] { std::filesystem::create_directories(TrustFile()); }},
+        {"a pipe in its place, which nothing writes", [] { ASSERT_EQ(mkfifo(TrustFile().c_str(), 0600), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,7 @@
 # Usage: tools/kbx-report/screenshot.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-tool=${1:-$top/build/normal}/tools/kbx-report/kbx-report
+tool=$(realpath "${1:-$top/build/normal}")/tools/kbx-report/kbx-report
 out=${2:-$top/docs/images}
 command -v chromium >/dev/null || { echo "needs chromium (apt-get install chromium)" >&2; exit 1; }
 command -v pdftoppm >/dev/null || { echo "needs pdftoppm (apt-get install poppler-utils)" >&2; exit 1; }

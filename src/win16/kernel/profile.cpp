@@ -143,6 +143,15 @@ bool Plain(LPCSTR text, std::string_view forbidden) {
 
 }  // namespace
 
+BOOL GetPrivateProfilePath(LPCSTR fileName, LPSTR path, UINT size) {
+    if (!fileName || !path) return FALSE;
+    const std::string full = ProfilePath(fileName);
+    if (full.empty() || full.size() >= size) return FALSE;
+    full.copy(path, full.size());
+    path[full.size()] = '\0';
+    return TRUE;
+}
+
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
     const UINT fallback = static_cast<UINT>(defaultValue);
     if (!section || !key || !fileName) return fallback;

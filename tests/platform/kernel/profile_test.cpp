@@ -90,11 +90,36 @@ TEST(ProfileTest, AHugeFileReadsAsDefaultsAndIsNotRewritten) {
     EXPECT_EQ(folder.Read("settings.ini"), huge);
 }
 
+// A variable set for one test, and put back as it was however the test ends.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        const char* saved = std::getenv(name);
+        if (saved) saved_ = saved;
+        had_ = saved != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 TEST(ProfileTest, ABareNameIsTheUsersOwnFile) {
     TempFolder folder;
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string previous = saved ? saved : "";
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    ScopedVariable config("XDG_CONFIG_HOME", (folder / "config").c_str());
     EXPECT_EQ(GetPrivateProfileInt("Idle", "Minutes", 15, "kobaltix.ini"), 15u);
     ASSERT_TRUE(WritePrivateProfileString("Idle", "Minutes", "30", "kobaltix.ini"));
     EXPECT_EQ(GetPrivateProfileInt("Idle", "Minutes", 15, "kobaltix.ini"), 30u);
@@ -103,10 +128,38 @@ TEST(ProfileTest, ABareNameIsTheUsersOwnFile) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat((folder / "config/kobaltix/kobaltix.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    if (saved)
-        setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
+}
+
+// The folder rule the profile calls follow is the one other files of the user's take.
+TEST(ProfileTest, TheProfilePathFollowsTheUsersFolders) {
+    struct Case {
+        const char* what;
+        const char* config;
+        const char* home;
+        const char* name;
+        UINT size;
+        const char* path;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"the config folder", "/c", "/h", "trusted-logs", 64, "/c/kobaltix/trusted-logs"},
+        {"home without it", nullptr, "/h", "kobaltix.ini", 64, "/h/.config/kobaltix/kobaltix.ini"},
+        {"a relative config folder is no folder", "rel", "/h", "x.ini", 64, "/h/.config/kobaltix/x.ini"},
+        {"no folder of the user's", "rel", "", "x.ini", 64, nullptr},
+        {"a name with a folder", "/c", "/h", "./x.ini", 64, "./x.ini"},
+        {"exactly fits", "/c", "/h", "x", 14, "/c/kobaltix/x"},
+        {"one too long", "/c", "/h", "x", 13, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable config("XDG_CONFIG_HOME", c.config);
+        ScopedVariable home("HOME", c.home);
+        char path[64] = "unchanged";
+        const BOOL found = GetPrivateProfilePath(c.name, path, c.size);
+        EXPECT_EQ(found, c.path != nullptr);
+        if (c.path) {
+            EXPECT_STREQ(path, c.path);
+        }
+    }
 }
 
 }  // namespace

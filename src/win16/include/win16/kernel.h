@@ -112,6 +112,10 @@ UINT GetCalendarMilliseconds(void);
 // default. A write replaces the file whole and keeps every other line.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// The path the profile calls use for fileName: a bare name in the user's own folder
+// above, a name with a folder as it stands. FALSE when the user has no such folder
+// (neither variable holds a full path) or the path does not fit.
+BOOL GetPrivateProfilePath(LPCSTR fileName, LPSTR path, UINT size);
 
 // Files shared with other programs and users (a log that several copies append to, in
 // a folder others may write). A file is reached by its full path (see GetFullFilePath),

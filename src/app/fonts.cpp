@@ -1,3 +1,6 @@
+// The fonts of the layout, made, kept and freed here alone. The large font is a figure
+// line's height and the small one half of it; both follow the client area's height.
+//
 // A figure wider than its line is drawn in a smaller size of the large font, so that it
 // is always shown whole. The size is chosen for the widest text of the figure's length
 // (every digit the widest one), so it holds while the figure keeps its number of
@@ -10,11 +13,24 @@
 
 #define MIN_FIGURE_HEIGHT 8
 #define FIGURE_TEXT_SIZE MONEY_TEXT_SIZE
+#define BOLD_FROM 51  // a font taller than 50 pixels is bold
+
+HFONT LargeFont, SmallFont;
+int LargeHeight;
 
 static HFONT FittedFonts[FIGURE_LINES];  // none: the large font itself
 static int FittedLengths[FIGURE_LINES];  // the length each was chosen for; 0: none chosen
 static BOOL FittedElided[FIGURE_LINES];  // even the legible minimum is too wide
 static char WidestDigit;                 // in the large font; 0 until measured
+
+int FontWeight(int height) { return height >= BOLD_FROM ? FW_BOLD : FW_NORMAL; }
+
+static HFONT CreateArial(int height, int weight) {
+    return CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_STROKE_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial");
+}
+
+static void ReportMissingFont(void) { MessageBox(NULL, "Couldn't find a font.", "DEBUG", MB_OK | MB_TASKMODAL); }
 
 static int TextWidth(HDC hdc, HFONT font, LPCSTR text) {
     RECT extent = {0, 0, 0, 0};
@@ -82,7 +98,7 @@ HFONT FigureFont(HDC hdc, int line, LPCSTR text, const RECT* rect, UINT* format)
     return FittedFonts[line] ? FittedFonts[line] : LargeFont;
 }
 
-void DeleteFittedFonts(void) {
+static void DeleteFittedFonts(void) {
     for (int line = 0; line < FIGURE_LINES; ++line) {
         if (FittedFonts[line]) DeleteObject(FittedFonts[line]);
         FittedFonts[line] = NULL;
@@ -90,4 +106,24 @@ void DeleteFittedFonts(void) {
         FittedElided[line] = FALSE;
     }
     WidestDigit = 0;
+}
+
+static void ReplaceFont(HFONT* font, int height) {
+    if (*font) DeleteObject(*font);
+    *font = CreateArial(height, FontWeight(height));
+    if (!*font) ReportMissingFont();
+}
+
+void SizeFonts(int largeHeight) {
+    DeleteFittedFonts();
+    LargeHeight = largeHeight;
+    ReplaceFont(&LargeFont, largeHeight);
+    ReplaceFont(&SmallFont, largeHeight >= 2 ? largeHeight / 2 : largeHeight);
+}
+
+void DeleteFonts(void) {
+    DeleteFittedFonts();
+    if (LargeFont) DeleteObject(LargeFont);
+    if (SmallFont) DeleteObject(SmallFont);
+    LargeFont = SmallFont = NULL;
 }
