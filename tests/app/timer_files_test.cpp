@@ -203,44 +203,28 @@ TEST_F(TimerFiles, PipeIsRefusedWithoutWaiting) {
     EXPECT_STREQ(Timer.Title, "Job");
 }
 
-// The file is swapped while the timer is open: the save is refused and reported, and
-// whatever the name means now is left alone. Save As to another name still saves.
-TEST_F(TimerFiles, SaveOverASwappedFileIsRefused) {
-    struct Case {
-        const char* name;
-        bool link;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"a symbolic link", true, "The file has been replaced by a symbolic link"},
-        {"another file", false, "The file has been replaced by another one since it was opened"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        const std::string job = Path("job.KBX"), bashrc = Path("bashrc");
-        const std::string secret = "export PATH=/usr/bin\n";
-        WriteBytes(job, Image(Titled("Job")));
-        WriteBytes(bashrc, secret);
-        Start(job);
-        unlink(job.c_str());
-        if (c.link)
-            EXPECT_EQ(0, symlink(bashrc.c_str(), job.c_str()));
-        else
-            WriteBytes(job, secret);
-        automation::ClearMessageBoxes();
-        Command(IDC_START);
-        ASSERT_EQ(automation::MessageBoxes().size(), 1u);
-        EXPECT_EQ(automation::MessageBoxes()[0].text, job + " could not be saved.\n" + c.reason);
-        EXPECT_EQ(ReadBytes(bashrc), secret);
-        EXPECT_EQ(ReadBytes(job), secret);
-        EXPECT_TRUE(IsRunning());
+// The file is swapped while the timer is open: the save is refused and reported with
+// the core's reason (each way of swapping it: tests/core), the timer runs on, and Save
+// As to another name still saves.
+TEST_F(TimerFiles, SaveOverASwappedFileIsReportedAndSaveAsStillSaves) {
+    const std::string job = Path("job.KBX"), bashrc = Path("bashrc");
+    const std::string secret = "export PATH=/usr/bin\n";
+    WriteBytes(job, Image(Titled("Job")));
+    WriteBytes(bashrc, secret);
+    Start(job);
+    unlink(job.c_str());
+    EXPECT_EQ(0, symlink(bashrc.c_str(), job.c_str()));
+    automation::ClearMessageBoxes();
+    Command(IDC_START);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text,
+              job + " could not be saved.\nThe file has been replaced by a symbolic link");
+    EXPECT_EQ(ReadBytes(bashrc), secret);
+    EXPECT_TRUE(IsRunning());
 
-        automation::AnswerFileDialogs({Path("saved.KBX")});
-        Command(IDM_SAVEAS);
-        EXPECT_EQ(RecordIn(Path("saved.KBX")).Running, 1);
-    }
+    automation::AnswerFileDialogs({Path("saved.KBX")});
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(RecordIn(Path("saved.KBX")).Running, 1);
 }
 
 // The start-up name becomes the timer's, and is served, only with the file read or Yes
