@@ -183,6 +183,25 @@ Outcome CheckNames(const std::string& item, const std::string& format) {
 
 Outcome NoConversation() { return Fail(Fault::NoConversation, "no such conversation"); }
 
+// A call about an item of one of the peer's conversations: the names as the bus carries
+// them, checked, and the format's number (0 when no such format is registered).
+struct ItemCall {
+    Conversation* conversation = nullptr;
+    std::string item;
+    UINT format = 0;
+};
+
+Outcome OpenItemCall(ServiceKey key, const std::string& peer, uint64_t conv, const std::string& busItem,
+                     const std::string& busFormat, ItemCall* call) {
+    call->conversation = OwnedConversation(key, peer, conv);
+    if (!call->conversation) return NoConversation();
+    call->item = NameFromBus(busItem);
+    const std::string format = NameFromBus(busFormat);
+    if (Outcome outcome = CheckNames(call->item, format); !outcome.ok()) return outcome;
+    call->format = FindFormat(format);
+    return {};
+}
+
 // The reply to an execute or a poke.
 Outcome Acknowledged(HDDEDATA reply) {
     DWORD flags = reply;
@@ -249,15 +268,13 @@ Outcome ServiceCalls::WildConnect(const std::string& busService, const std::stri
 Outcome ServiceCalls::Request(const std::string& peer, uint64_t conv, const std::string& busItem,
                               const std::string& busFormat, Bytes* data) {
     const ServiceKey key = key_;
-    const std::string item = NameFromBus(busItem);
-    const std::string format = NameFromBus(busFormat);
-    Conversation* c = OwnedConversation(key, peer, conv);
-    if (!c) return NoConversation();
-    if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
-    UINT number = FindFormat(format);
+    ItemCall call;
+    if (Outcome outcome = OpenItemCall(key, peer, conv, busItem, busFormat, &call); !outcome.ok()) return outcome;
+    Conversation* c = call.conversation;
+    const UINT number = call.format;
     if (!number) return Fail(Fault::NoData, "no data");
     StringRef topic(RetainString(c->topic));
-    StringRef itemName(AcquireString(item));
+    StringRef itemName(AcquireString(call.item));
     HDDEDATA reply =
         Deliver(key.instance, XTYP_REQUEST, number, static_cast<HCONV>(conv), topic.get(), itemName.get(), 0, 0, 0);
     std::optional<Bytes> bytes = TakeReply(key.instance, reply);
@@ -269,15 +286,13 @@ Outcome ServiceCalls::Request(const std::string& peer, uint64_t conv, const std:
 Outcome ServiceCalls::AdviseStart(const std::string& peer, uint64_t conv, const std::string& busItem,
                                   const std::string& busFormat, bool warm) {
     const ServiceKey key = key_;
-    const std::string item = NameFromBus(busItem);
-    const std::string format = NameFromBus(busFormat);
-    Conversation* c = OwnedConversation(key, peer, conv);
-    if (!c) return NoConversation();
-    if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
-    UINT number = FindFormat(format);
+    ItemCall call;
+    if (Outcome outcome = OpenItemCall(key, peer, conv, busItem, busFormat, &call); !outcome.ok()) return outcome;
+    Conversation* c = call.conversation;
+    const UINT number = call.format;
     if (!number) return Fail(Fault::Refused, "advise refused");
     StringRef topic(RetainString(c->topic));
-    StringRef itemName(AcquireString(item));
+    StringRef itemName(AcquireString(call.item));
     if (!FindLink(*c, itemName.get(), number) && CountLinks(key.instance, peer) >= kMaxLinks)
         return Fail(Fault::LimitExceeded, "more than 1024 advise links");
     HDDEDATA accepted =
@@ -295,13 +310,11 @@ Outcome ServiceCalls::AdviseStart(const std::string& peer, uint64_t conv, const 
 Outcome ServiceCalls::AdviseStop(const std::string& peer, uint64_t conv, const std::string& busItem,
                                  const std::string& busFormat) {
     const ServiceKey key = key_;
-    const std::string item = NameFromBus(busItem);
-    const std::string format = NameFromBus(busFormat);
-    Conversation* c = OwnedConversation(key, peer, conv);
-    if (!c) return NoConversation();
-    if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
-    StringRef itemName(AcquireString(item));
-    UINT number = FindFormat(format);
+    ItemCall call;
+    if (Outcome outcome = OpenItemCall(key, peer, conv, busItem, busFormat, &call); !outcome.ok()) return outcome;
+    Conversation* c = call.conversation;
+    const UINT number = call.format;
+    StringRef itemName(AcquireString(call.item));
     Link* link = number ? FindLink(*c, itemName.get(), number) : nullptr;
     if (!link) return Fail(Fault::NotProcessed, "no such advise link");
     ReleaseString(link->item);  // itemName still holds the handle for the notification
@@ -326,16 +339,14 @@ Outcome ServiceCalls::Execute(const std::string& peer, uint64_t conv, const Byte
 Outcome ServiceCalls::Poke(const std::string& peer, uint64_t conv, const std::string& busItem,
                            const std::string& busFormat, const Bytes& bytes) {
     const ServiceKey key = key_;
-    const std::string item = NameFromBus(busItem);
-    const std::string format = NameFromBus(busFormat);
-    Conversation* c = OwnedConversation(key, peer, conv);
-    if (!c) return NoConversation();
-    if (Outcome outcome = CheckNames(item, format); !outcome.ok()) return outcome;
+    ItemCall call;
+    if (Outcome outcome = OpenItemCall(key, peer, conv, busItem, busFormat, &call); !outcome.ok()) return outcome;
+    Conversation* c = call.conversation;
+    const UINT number = call.format;
     if (bytes.size() > kMaxDataBytes) return Fail(Fault::LimitExceeded, "data longer than 64 KiB");
-    UINT number = FindFormat(format);
     if (!number) return Fail(Fault::NotProcessed, "not processed");
     StringRef topic(RetainString(c->topic));
-    StringRef itemName(AcquireString(item));
+    StringRef itemName(AcquireString(call.item));
     HDDEDATA data = NewData(key.instance, bytes, itemName.get(), number, false);
     HDDEDATA reply =
         Deliver(key.instance, XTYP_POKE, number, static_cast<HCONV>(conv), topic.get(), itemName.get(), data, 0, 0);
