@@ -1,7 +1,9 @@
 // The baseline of the window benchmarks: a bare Qt window that paints one text, of the
-// size the program's window opens with (bare_window [WIDTH HEIGHT], 512 x 384).
+// size the program's window opens with: half the primary screen's work area, as the
+// desktop places a window that leaves its size to it (bare_window [WIDTH HEIGHT]).
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -18,7 +20,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BareWindow window;
     window.setWindowTitle(QStringLiteral("Bare"));
-    window.resize(argc > 2 ? std::atoi(argv[1]) : 512, argc > 2 ? std::atoi(argv[2]) : 384);
+    const QSize half = QGuiApplication::primaryScreen()->availableGeometry().size() / 2;
+    window.resize(argc > 2 ? std::atoi(argv[1]) : half.width(), argc > 2 ? std::atoi(argv[2]) : half.height());
     window.show();
     return app.exec();
 }
