@@ -9,6 +9,7 @@
 #include "qt/application.h"
 #include "qt/idle_source.h"
 #include "qt/plain_text.h"
+#include "qt/style.h"
 
 namespace win16::qt {
 namespace {
@@ -45,6 +46,7 @@ void MakeApplication(int& argc, char** argv) {
     InstallIdleSource();
     InstallAccessibility();
     InstallPlainToolTips();
+    InstallStyle();
 }
 
 }  // namespace

@@ -1,11 +1,34 @@
 #include "qt/icon.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 #include <map>
 
 #include "qt/application.h"
 
 namespace win16::qt {
+namespace {
+
+QImage ReadPngFrom(QIODevice* device) {
+    QImageReader reader(device, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
+
+QImage ReadPng(const unsigned char* data, size_t size) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    return ReadPngFrom(&buffer);
+}
+
+QImage ReadPng(const QString& path) {
+    QFile file(path);
+    return ReadPngFrom(&file);
+}
 
 QIcon IconOf(const IconResource* icon) {
     if (!icon) return {};
@@ -15,9 +38,8 @@ QIcon IconOf(const IconResource* icon) {
     QIcon made;
     const IconResource& res = *icon;
     for (int i = 0; i < res.imageCount; ++i) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(res.images[i].png, static_cast<uint>(res.images[i].size), "PNG"))
-            made.addPixmap(pixmap);
+        const QImage image = ReadPng(res.images[i].png, res.images[i].size);
+        if (!image.isNull()) made.addPixmap(QPixmap::fromImage(image));
     }
     cache.emplace(icon, made);
     return made;

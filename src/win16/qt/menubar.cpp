@@ -1,5 +1,6 @@
 #include "qt/menubar.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "qt/text.h"
@@ -8,12 +9,17 @@ namespace win16::qt {
 
 MenuBar::MenuBar(driver::WindowEvents& events, const std::vector<driver::MenuEntry>& items, QWidget* parent,
                  QObject* context)
-    : events_(events), context_(context), bar_(new QMenuBar(parent)) {
-    // The toolkit must not take Alt for itself: Alt works the bar only through the
-    // window's default procedure.
-    bar_->setNativeMenuBar(false);
+    : events_(events), context_(context), bar_(MakeBar(parent)) {
     Fill(bar_, items, true);
     for (const driver::MenuEntry& item : items) texts_.push_back(item.text);
+}
+
+// The bar is always the window's own: a desktop's global menu would take Alt for
+// itself (Alt works the bar only through the window's default procedure), and asking
+// the desktop for one waits on the session bus.
+QMenuBar* MenuBar::MakeBar(QWidget* parent) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    return new QMenuBar(parent);
 }
 
 void MenuBar::Fill(QWidget* into, const std::vector<driver::MenuEntry>& items, bool onBar) {

@@ -26,6 +26,7 @@ public:
     std::vector<std::string> Texts() const { return texts_; }
 
 private:
+    static QMenuBar* MakeBar(QWidget* parent);
     void Fill(QWidget* into, const std::vector<driver::MenuEntry>& items, bool onBar);
 
     driver::WindowEvents& events_;

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 
 #include "driver/notify_icon.h"
+#include "qt/icon.h"
 #include "qt/shared_bus.h"
 #include "qt/status_item.h"
 
@@ -79,8 +80,8 @@ public:
     void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) override {
         images_.clear();
         for (const auto& png : pngs) {
-            QImage image;
-            if (image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) images_.push_back(image);
+            const QImage image = ReadPng(png.data(), png.size());
+            if (!image.isNull()) images_.push_back(image);
         }
         if (item_) item_->SetPictures(images_);
         if (tray_) tray_->SetPictures(images_);
