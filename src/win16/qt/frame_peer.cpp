@@ -19,11 +19,28 @@
 
 namespace win16::qt {
 
+namespace {
+
+// The program's pixels are the same in an active window and an inactive one: of the
+// frame and its client area only the bar and the controls are told, to show the
+// change. The toolkit would draw the whole window again at each activation.
+bool TellActivation(QWidget* widget, QEvent* e) {
+    if (e->type() != QEvent::WindowActivate && e->type() != QEvent::WindowDeactivate) return false;
+    for (QObject* child : widget->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && control->isVisible() && !control->isWindow()) QCoreApplication::sendEvent(control, e);
+    }
+    return true;
+}
+
+}  // namespace
+
 class FrameWidget : public QWidget {
 public:
     FramePeer* owner = nullptr;
 
 protected:
+    bool event(QEvent* e) override { return TellActivation(this, e) || QWidget::event(e); }
     void resizeEvent(QResizeEvent*) override {
         ProgramCall call;
         if (owner) owner->Layout();
@@ -53,6 +70,11 @@ public:
     FramePeer* owner = nullptr;
 
 protected:
+    bool event(QEvent* e) override { return TellActivation(this, e) || QWidget::event(e); }
+    // The keyboard focus changes none of them either: the program draws its own focus.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
+
     void paintEvent(QPaintEvent* e) override {
         if (!owner) return;
         // Each invalid rectangle on its own: a tick's few lines are a small part of

@@ -1,5 +1,8 @@
 // Invalidation, the paint cycle and what of it reaches the display.
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QPaintEvent>
+#include <QPalette>
 #include <QWidget>
 
 #include "qt/frame_peer.h"
@@ -150,3 +153,66 @@ INSTANTIATE_TEST_SUITE_P(Changes, ShownTest,
                                                "LastDigitChanged", "12:01", {0, 0, 0, 0}, QRect(0, 0, 100, 30), 10},
                                            ShownCase{"Filled", "12:00", {40, 40, 60, 50}, QRect(40, 40, 20, 10), 40}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// Counts what a widget is sent: its paints, and changes of its window's activation.
+class EventCounter : public QObject {
+public:
+    int paints = 0;
+    int activations = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) ++activations;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The program's pixels are the same whether its window is active or has the focus or
+// not: a change of activation draws only the controls on the client area again (and
+// what lies under them), not the whole area.
+TEST_F(PaintTest, ActivationAndFocusChangesRedrawTheControlsButNotTheClientArea) {
+    HWND w = ShownAndPainted();
+    MakeButton(w, 7, "Go");
+    Pump();
+    win16::qt::FramePeer* peer = win16::qt::FramePeerOf(w);
+    ASSERT_TRUE(peer);
+    QWidget* client = peer->ClientWidget();
+    const auto controls = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(controls.size(), 1);
+    // Colours that differ between an active and an inactive window, for which the
+    // toolkit draws a widget again at each change.
+    QPalette palette = peer->Widget()->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Window, Qt::darkGray);
+    palette.setColor(QPalette::Inactive, QPalette::Button, Qt::darkGray);
+    peer->Widget()->setPalette(palette);
+    Pump(50);
+    automation::ClearPaints();
+    EventCounter onClient, onControl;
+    client->installEventFilter(&onClient);
+    controls[0]->installEventFilter(&onControl);
+    for (QEvent::Type change : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent e(change);
+        QCoreApplication::sendEvent(peer->Widget(), &e);
+        Pump(50);
+    }
+    for (QEvent::Type change : {QEvent::FocusOut, QEvent::FocusIn}) {
+        QFocusEvent e(change, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(client, &e);
+        Pump(50);
+    }
+    EXPECT_TRUE((onClient.painted - controls[0]->geometry()).isEmpty())
+        << "drawn again: " << onClient.painted.boundingRect().width() << "x"
+        << onClient.painted.boundingRect().height();
+    EXPECT_EQ(onControl.activations, 2);
+    EXPECT_GE(onControl.paints, 1) << "the control shows the change";
+    EXPECT_TRUE(automation::Paints().empty()) << "the program is not asked to paint";
+}
