@@ -46,7 +46,7 @@ hardening=$(hardening-check "${cf[@]}" "${binaries[@]}" 2>&1) || fail "hardening
 control() { dpkg-deb -f "$deb" "$1"; }
 # The package names of a relation field, alternatives and versions aside.
 names() { control "$1" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep . || true; }
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsystemd0; do
     grep -qxF "$lib" <<<"$(names Depends)" || fail "the package does not depend on $lib: $(control Depends)"
 done
 grep -qxF qt6-wayland <<<"$(names Recommends)" || fail "the Wayland platform plugin is not recommended"
