@@ -57,7 +57,7 @@ private:
                     const char* member, char type, void* value) {
         sd_bus_message* call = nullptr;
         sd_bus_message* reply = nullptr;
-        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_error error{};  // empty, as SD_BUS_ERROR_NULL (a C compound literal)
         const char types[] = {type, 0};
         bool answered = sd_bus_message_new_method_call(bus.get(), &call, service, path, interface, member) >= 0 &&
                         sd_bus_call(bus.get(), call, kWaitMicroseconds, &error, &reply) >= 0 &&
