@@ -66,9 +66,9 @@ public:
             clip_ = QRegion(Bounds());
         }
     }
-    // A paint mostly draws the same text again (a tick changes a digit or two of its
-    // lines): of what text and icons cover, only the pixels that changed go to the
-    // display; a fill is shown whole.
+    // A paint mostly draws the same text again on its line's background (a tick
+    // changes a digit or two): of what text, icons and fills cover, only the pixels
+    // that changed go to the display. A fill of the whole window is shown whole.
     ~ImageCanvas() override {
         painter_.end();
         if (!shownOn_) return;
@@ -79,8 +79,11 @@ public:
 
     void Fill(const RECT& rect, COLORREF colour) override {
         const QRect r = RectOf(rect);
+        if (r.contains(Bounds()))
+            filled_ += QRegion(r) & clip_;
+        else
+            Keep(r);
         painter_.fillRect(r, ColourOf(colour));
-        filled_ += QRegion(r) & clip_;
     }
 
     int Text(const std::string& text, const RECT& rect, UINT format, const FontSpec* font, COLORREF colour,

@@ -98,6 +98,7 @@ protected:
 
 struct ShownCase {
     const char* name;
+    RECT underText;    // filled white before the text, as a figure's line is; empty: no fill
     const char* text;  // drawn again where "12:00" was
     RECT filled;       // then filled red; empty: no fill
     QRect within;      // what reaches the display lies here; empty: nothing does
@@ -106,17 +107,20 @@ struct ShownCase {
 
 class ShownTest : public PaintTest, public ::testing::WithParamInterface<ShownCase> {};
 
-TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
+TEST_P(ShownTest, OnlyTheChangedPixelsAreShownAgain) {
     static const char* text;
-    static RECT filled;
+    static RECT underText, filled;
     text = "12:00";
-    filled = RECT{0, 0, 0, 0};
+    underText = filled = RECT{0, 0, 0, 0};
     answer = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (msg != WM_PAINT) return std::nullopt;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         SetBkColor(dc, RGB(255, 255, 255));
         RECT line{0, 0, 100, 30};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &underText, white);
+        DeleteObject(white);
         DrawText(dc, text, -1, &line, DT_LEFT);
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         FillRect(dc, &filled, red);
@@ -128,6 +132,7 @@ TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
     InvalidateRect(w, nullptr, FALSE);
     Pump(20);
     text = GetParam().text;
+    underText = GetParam().underText;
     filled = GetParam().filled;
     ShownRegions regions;
     QWidget* client = win16::qt::FramePeerOf(w)->ClientWidget();
@@ -148,10 +153,12 @@ TEST_P(ShownTest, OfTextOnlyTheChangedPixelsAreShownAgainAndAFillWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ShownTest,
-                         ::testing::Values(ShownCase{"SameText", "12:00", {0, 0, 0, 0}, QRect(), 0},
-                                           ShownCase{
-                                               "LastDigitChanged", "12:01", {0, 0, 0, 0}, QRect(0, 0, 100, 30), 10},
-                                           ShownCase{"Filled", "12:00", {40, 40, 60, 50}, QRect(40, 40, 20, 10), 40}),
+                         ::testing::Values(ShownCase{"SameText", {}, "12:00", {}, QRect(), 0},
+                                           ShownCase{"LastDigitChanged", {}, "12:01", {}, QRect(0, 0, 100, 30), 10},
+                                           ShownCase{"LineFilledAlikeFirst", {0, 0, 100, 30}, "12:00", {}, QRect(), 0},
+                                           ShownCase{"LineFilledFirstLastDigitChanged", {0, 0, 100, 30}, "12:01", {},
+                                                     QRect(0, 0, 100, 30), 10},
+                                           ShownCase{"Filled", {}, "12:00", {40, 40, 60, 50}, QRect(40, 40, 20, 10), 40}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 namespace {
