@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <future>
+#include <memory>
 
 #include "qt/application.h"
 
@@ -34,22 +36,46 @@ QSize PngSize(std::span<const unsigned char> png) {
     return width > 0 && height > 0 ? QSize(width, height) : QSize();
 }
 
+struct Drawing {
+    std::span<const unsigned char> png;
+    QSize size;
+};
+
+// Drawings decoded on a worker thread while the window is still being made, each
+// handed out once: the desktop asks for every size as the window is first shown.
+class DecodedAhead {
+public:
+    explicit DecodedAhead(const std::vector<Drawing>& drawings)
+        : decoding_(std::async(std::launch::async, [drawings] {
+              std::vector<QImage> images;
+              for (const Drawing& drawing : drawings) images.push_back(ReadPng(drawing.png.data(), drawing.png.size()));
+              return images;
+          })) {}
+
+    QImage Take(size_t index) {
+        if (decoding_.valid()) images_ = decoding_.get();
+        return index < images_.size() ? std::exchange(images_[index], QImage()) : QImage();
+    }
+
+private:
+    std::future<std::vector<QImage>> decoding_;
+    std::vector<QImage> images_;
+};
+
 // An icon whose drawings are decoded only when a size of it is asked for, and kept by
 // whoever asked: the desktop copies the window's icon when it is set, and a panel
 // icon repaints seldom, so decoded drawings kept here would only be a second copy.
 class PngIconEngine final : public QIconEngine {
 public:
-    struct Drawing {
-        std::span<const unsigned char> png;
-        QSize size;
-    };
-
-    explicit PngIconEngine(std::vector<Drawing> drawings) : drawings_(std::move(drawings)) {}
+    PngIconEngine(std::vector<Drawing> drawings, std::shared_ptr<DecodedAhead> ahead)
+        : drawings_(std::move(drawings)), ahead_(std::move(ahead)) {}
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         const Drawing* best = Best(size);
         if (!best) return {};
-        QPixmap pixmap = QPixmap::fromImage(ReadPng(best->png.data(), best->png.size()));
+        QImage image = ahead_ ? ahead_->Take(static_cast<size_t>(best - drawings_.data())) : QImage();
+        if (image.isNull()) image = ReadPng(best->png.data(), best->png.size());
+        QPixmap pixmap = QPixmap::fromImage(image);
         if (pixmap.isNull()) return {};
         if (pixmap.width() > size.width() || pixmap.height() > size.height())
             pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -79,7 +105,7 @@ public:
 
     bool isNull() override { return drawings_.empty(); }
     QString key() const override { return QStringLiteral("png"); }
-    QIconEngine* clone() const override { return new PngIconEngine(drawings_); }
+    QIconEngine* clone() const override { return new PngIconEngine(drawings_, ahead_); }
 
 private:
     // The smallest drawing that covers the size, else the largest.
@@ -97,6 +123,7 @@ private:
     }
 
     std::vector<Drawing> drawings_;
+    std::shared_ptr<DecodedAhead> ahead_;  // none, or drawings not yet asked for
 };
 
 }  // namespace
@@ -112,20 +139,30 @@ QImage ReadPng(const QString& path) {
     return ReadPngFrom(&file);
 }
 
-QIcon IconOfPngs(const std::vector<std::span<const unsigned char>>& pngs) {
-    std::vector<PngIconEngine::Drawing> drawings;
+namespace {
+
+QIcon MakeIcon(const std::vector<std::span<const unsigned char>>& pngs, bool ahead) {
+    std::vector<Drawing> drawings;
     for (const auto& png : pngs)
         if (const QSize size = PngSize(png); !size.isEmpty()) drawings.push_back({png, size});
     if (drawings.empty()) return {};
     EnsureApplication();
-    return QIcon(new PngIconEngine(std::move(drawings)));
+    auto decoded = ahead ? std::make_shared<DecodedAhead>(drawings) : nullptr;
+    return QIcon(new PngIconEngine(std::move(drawings), std::move(decoded)));
 }
 
-QIcon IconOf(const IconResource* icon) {
-    if (!icon) return {};
+std::vector<std::span<const unsigned char>> PngsOf(const IconResource& icon) {
     std::vector<std::span<const unsigned char>> pngs;
-    for (int i = 0; i < icon->imageCount; ++i) pngs.emplace_back(icon->images[i].png, icon->images[i].size);
-    return IconOfPngs(pngs);
+    for (int i = 0; i < icon.imageCount; ++i) pngs.emplace_back(icon.images[i].png, icon.images[i].size);
+    return pngs;
 }
+
+}  // namespace
+
+QIcon IconOfPngs(const std::vector<std::span<const unsigned char>>& pngs) { return MakeIcon(pngs, false); }
+
+QIcon IconOf(const IconResource* icon) { return icon ? MakeIcon(PngsOf(*icon), false) : QIcon(); }
+
+QIcon WindowIconOf(const IconResource* icon) { return icon ? MakeIcon(PngsOf(*icon), true) : QIcon(); }
 
 }  // namespace win16::qt

@@ -13,6 +13,9 @@ namespace win16::qt {
 
 // None: the desktop's own application icon.
 QIcon IconOf(const IconResource* icon);
+// A window's icon: its drawings are decoded on a worker thread at once, while the
+// window is made, for the desktop that takes every size as the window is first shown.
+QIcon WindowIconOf(const IconResource* icon);
 // An icon of PNG drawings that outlive it (the program's resources), decoded each time
 // a size of it is drawn; a drawing whose header is no PNG is left out.
 QIcon IconOfPngs(const std::vector<std::span<const unsigned char>>& pngs);
