@@ -30,7 +30,7 @@ protected:
 class NotifyIconPeer {
 public:
     virtual ~NotifyIconPeer() = default;  // the icon leaves the panel
-    // PNG drawings of the icon, largest first.
+    // PNG drawings of the icon, largest first: an icon resource's, which outlive the peer.
     virtual void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) = 0;
     virtual void SetTip(const std::string& utf8) = 0;
     // What the panel names the icon by, plain text.

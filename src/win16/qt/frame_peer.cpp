@@ -122,10 +122,11 @@ FramePeer::FramePeer(const driver::PeerRequest& request, driver::WindowEvents& e
     auto frame = std::make_unique<FrameWidget>();
     frame_ = frame.get();
     frame_->owner = this;
+    // Before the menu bar, which waits for the desktop's fonts: the icon decodes meanwhile.
+    if (request.icon) frame_->setWindowIcon(WindowIconOf(request.icon));
     if (request.hasMenu) bar_ = std::make_unique<MenuBar>(events, request.menu, frame_, Context());
     client_ = new ClientArea(frame_);
     client_->owner = this;
-    if (request.icon) frame_->setWindowIcon(IconOf(request.icon));
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // CW_USEDEFAULT: the desktop chooses, as the window system did for the program.

@@ -7,7 +7,6 @@
 #include "qt/notify_icon.h"
 
 #include <QGuiApplication>
-#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -33,11 +32,7 @@ public:
         tray_.setContextMenu(&menu_);
     }
 
-    void SetPictures(const std::vector<QImage>& images) {
-        QIcon icon;
-        for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
-        tray_.setIcon(icon);
-    }
+    void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) { tray_.setIcon(IconOfPngs(pngs)); }
 
     void SetTip(const QString& tip) { tray_.setToolTip(tip); }
 
@@ -78,13 +73,9 @@ public:
     PanelIcon& operator=(const PanelIcon&) = delete;
 
     void SetPictures(const std::vector<std::span<const unsigned char>>& pngs) override {
-        images_.clear();
-        for (const auto& png : pngs) {
-            const QImage image = ReadPng(png.data(), png.size());
-            if (!image.isNull()) images_.push_back(image);
-        }
-        if (item_) item_->SetPictures(images_);
-        if (tray_) tray_->SetPictures(images_);
+        pngs_ = pngs;
+        if (item_) item_->SetPictures(pngs_);
+        if (tray_) tray_->SetPictures(pngs_);
     }
 
     void SetTip(const std::string& utf8) override {
@@ -150,7 +141,7 @@ private:
             tray_.reset();
             if (!item_) {
                 item_ = std::make_unique<StatusItem>(events_);
-                item_->SetPictures(images_);
+                item_->SetPictures(pngs_);
                 item_->SetTip(tip_);
                 item_->SetTitle(title_);
                 item_->SetMenu(menu_);
@@ -161,7 +152,7 @@ private:
         item_.reset();
         if (tray_ || !TrayPossible()) return;
         tray_ = std::make_unique<TrayIcon>(events_);
-        tray_->SetPictures(images_);
+        tray_->SetPictures(pngs_);
         tray_->SetTip(QString::fromStdString(tip_));
         tray_->SetMenu(menu_, events_);
         tray_->Show();
@@ -174,7 +165,7 @@ private:
     }
 
     driver::NotifyIconEvents& events_;
-    std::vector<QImage> images_;
+    std::vector<std::span<const unsigned char>> pngs_;  // the icon resource's, which outlive it
     std::string tip_;
     std::string title_;
     std::vector<driver::NotifyMenuEntry> menu_;

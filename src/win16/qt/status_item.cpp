@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "qt/bus_loop.h"
+#include "qt/icon.h"
 
 namespace win16::qt {
 namespace {
@@ -457,11 +458,12 @@ StatusItem::StatusItem(driver::NotifyIconEvents& events) {
 
 StatusItem::~StatusItem() = default;
 
-void StatusItem::SetPictures(const std::vector<QImage>& images) {
+void StatusItem::SetPictures(const std::vector<std::span<const unsigned char>>& pngs) {
     if (!object_) return;
     std::vector<Pixmap> pixmaps;
-    for (const QImage& image : images) {
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (const auto& png : pngs) {
+        const QImage argb = ReadPng(png.data(), png.size()).convertToFormat(QImage::Format_ARGB32);
+        if (argb.isNull()) continue;
         Pixmap pixmap{argb.width(), argb.height(), {}};
         pixmap.argb.reserve(static_cast<size_t>(argb.width()) * static_cast<size_t>(argb.height()) * 4);
         for (int y = 0; y < argb.height(); ++y) {

@@ -2,8 +2,8 @@
 // bus connection of its own so that the item's name leaves the bus with the item.
 #pragma once
 
-#include <QImage>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +20,9 @@ public:
     StatusItem(const StatusItem&) = delete;
     StatusItem& operator=(const StatusItem&) = delete;
 
-    // Drawings of the icon, any order.
-    void SetPictures(const std::vector<QImage>& images);
+    // PNG drawings of the icon, any order; each is kept only in the form the item
+    // sends.
+    void SetPictures(const std::vector<std::span<const unsigned char>>& pngs);
     // The tip's first line is its title, the rest its text; UTF-8.
     void SetTip(const std::string& tip);
     void SetTitle(const std::string& title);

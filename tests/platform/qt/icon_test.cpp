@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "qt/application.h"
 #include "qt/icon.h"
@@ -60,6 +63,47 @@ TEST(StartupPictures, TheMenuBarsOverflowArrowIsTheStylesOwn) {
     for (const QSize& size : expected.availableSizes())
         EXPECT_EQ(given.pixmap(size).toImage(), expected.pixmap(size).toImage())
             << size.width() << "x" << size.height();
+}
+
+namespace {
+
+// A square PNG of one colour.
+QByteArray SquarePng(int side, Qt::GlobalColor colour) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return png;
+}
+
+std::span<const unsigned char> BytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size())};
+}
+
+}  // namespace
+
+// The drawing a size is drawn from: the smallest that covers it, else the largest,
+// never made larger; a drawing that is no PNG is left out.
+TEST(PngIcon, EachSizeIsDrawnFromTheSmallestDrawingThatCoversIt) {
+    win16::qt::EnsureApplication();
+    const QByteArray large = SquarePng(32, Qt::red), small = SquarePng(16, Qt::green), damaged("no picture");
+    const QIcon icon = win16::qt::IconOfPngs({BytesOf(large), BytesOf(damaged), BytesOf(small)});
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {16, 16}}));
+    const struct {
+        int asked;
+        int drawn;
+        QColor colour;
+    } cases[] = {{16, 16, Qt::green}, {8, 8, Qt::green}, {17, 17, Qt::red}, {32, 32, Qt::red}, {64, 32, Qt::red}};
+    for (const auto& c : cases) {
+        const QImage drawn = icon.pixmap(QSize(c.asked, c.asked), 1.0).toImage();
+        EXPECT_EQ(drawn.size(), QSize(c.drawn, c.drawn)) << c.asked;
+        EXPECT_EQ(drawn.pixelColor(c.drawn / 2, c.drawn / 2), c.colour) << c.asked;
+    }
+    EXPECT_TRUE(win16::qt::IconOfPngs({BytesOf(damaged)}).isNull());
+    EXPECT_TRUE(win16::qt::IconOfPngs({}).isNull());
 }
 
 TEST(StartupPictures, DamagedPngReadsAsNoPicture) {
