@@ -3,20 +3,23 @@
 // write. The desktop's own [intl] section is the user's
 // locale: the program reads the decimal separator there, as it reads the rest of the
 // desktop's number format.
+#include <fcntl.h>
 #include <langinfo.h>
-#include <sys/stat.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kernel/descriptor.h"
 #include "win16/kernel.h"
 
 namespace {
@@ -34,21 +37,40 @@ std::string ProfilePath(LPCSTR fileName) {
     return {};
 }
 
-// The file's lines, each without its line end; nullopt when it is too large to be ours.
-std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return lines;
+// The file's bytes, at most limit of them; nullopt when it cannot be read or is no
+// regular file. A missing file is empty: the first write makes it. A pipe put in its
+// place is not waited on.
+std::optional<std::string> ReadFileText(const std::string& path, std::size_t limit) {
+    win16::Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string text;
-    text.resize(kMaxProfileSize + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxProfileSize) return std::nullopt;
+    text.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, limit));
+    std::size_t got = 0;
+    while (got < limit) {
+        if (got == text.size()) text.resize(std::min(text.size() * 2, limit));  // it grew meanwhile
+        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+// The file's lines, each without its line end; nullopt when it is unreadable or too
+// large to be ours: it is then neither read nor written.
+std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
+    const std::optional<std::string> text = ReadFileText(path, kMaxProfileSize + 1);
+    if (!text || text->size() > kMaxProfileSize) return std::nullopt;
+    std::vector<std::string> lines;
     std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(begin, end - begin);
+    while (begin < text->size()) {
+        std::size_t end = text->find('\n', begin);
+        if (end == std::string::npos) end = text->size();
+        std::string line = text->substr(begin, end - begin);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         begin = end + 1;

@@ -90,6 +90,19 @@ TEST(ProfileTest, AHugeFileReadsAsDefaultsAndIsNotRewritten) {
     EXPECT_EQ(folder.Read("settings.ini"), huge);
 }
 
+// A pipe put where the settings are is no settings file: nothing waits on it, the
+// defaults stand and nothing is written there.
+TEST(ProfileTest, APipeInPlaceOfTheFileIsNotWaitedOn) {
+    TempFolder folder;
+    const std::string path = folder / "settings.ini";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(GetPrivateProfileInt("Idle", "Ask", 7, path.c_str()), 7u);
+    EXPECT_FALSE(WritePrivateProfileString("Idle", "Ask", "0", path.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // A variable set for one test, and put back as it was however the test ends.
 class ScopedVariable {
 public:
