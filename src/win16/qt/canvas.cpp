@@ -1,5 +1,6 @@
 #include "qt/canvas.h"
 
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
@@ -68,12 +69,14 @@ public:
     }
     // A paint mostly draws the same text again on its line's background (a tick
     // changes a digit or two): of what text, icons and fills cover, only the pixels
-    // that changed go to the display. A fill of the whole window is shown whole.
+    // that differ from what the window shows go to the display. A fill of the whole
+    // window is shown whole.
     ~ImageCanvas() override {
         painter_.end();
         if (!shownOn_) return;
         QRegion changed = filled_;
-        for (const Kept& k : kept_) changed += ChangedPart(k);
+        const Shown shown = ShownPixels();
+        for (const QRect& area : drawn_) changed += ChangedPart(Pixels(area), shown);
         if (!changed.isEmpty()) shownOn_->update(changed);
     }
 
@@ -82,7 +85,7 @@ public:
         if (r.contains(Bounds()))
             filled_ += QRegion(r) & clip_;
         else
-            Keep(r);
+            NoteDrawn(r);
         painter_.fillRect(r, ColourOf(colour));
     }
 
@@ -118,7 +121,7 @@ public:
             else if (format & DT_CENTER)
                 x = box.left() + (box.width() - width) / 2;
             const QRect cell(x, y, width, lineHeight);
-            Keep(cell);
+            NoteDrawn(cell);
             if (opaque) painter_.fillRect(cell, ColourOf(background));
             painter_.setPen(ColourOf(colour));
             painter_.drawText(QPoint(x, y + metrics.ascent()), line.text);
@@ -144,14 +147,16 @@ public:
 
     void Icon(int x, int y, const IconResource* icon) override {
         const QPixmap pixmap = IconOf(icon).pixmap(QSize(32, 32), image_.devicePixelRatio());
-        Keep(QRect(x, y, 32, 32));
+        NoteDrawn(QRect(x, y, 32, 32));
         painter_.drawPixmap(x, y, pixmap);
     }
 
 private:
-    struct Kept {
-        QRect area;  // in the image's pixels
-        QImage pixels;  // as they were before anything was drawn there
+    // The pixels the window shows: the toolkit's image of the whole window, where the
+    // client area lies at origin.
+    struct Shown {
+        const QImage* image = nullptr;
+        QPoint origin;
     };
 
     // The image in the window's coordinates; its pixels may be denser.
@@ -167,35 +172,44 @@ private:
             .toAlignedRect();
     }
 
-    // Keeps the pixels of an area about to be drawn on, the first time it is.
-    void Keep(const QRect& area) {
-        const QRegion fresh = (QRegion(area) & clip_ & Bounds()) - keptArea_ - filled_;
-        for (const QRect& r : fresh) kept_.push_back(Kept{Pixels(r), image_.copy(Pixels(r))});
-        keptArea_ += fresh;
+    // Notes an area about to be drawn on.
+    void NoteDrawn(const QRect& area) { drawn_ += (QRegion(area) & clip_ & Bounds()) - filled_; }
+
+    // None where the window shows no image of 32-bit pixels yet: then all of what was
+    // drawn goes to the display. An opaque pixel is the same word in the toolkit's
+    // formats with alpha; any other difference only shows a pixel again. The toolkit's
+    // image is read only once the toolkit has painted the window at its present size:
+    // until then it is of another size, or none.
+    Shown ShownPixels() const {
+        QBackingStore* store = shownOn_->backingStore();
+        if (!store || store->size() != shownOn_->window()->size()) return {};
+        const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+        if (!image || image->depth() != 32 || image->devicePixelRatio() != image_.devicePixelRatio())
+            return {};
+        const QPoint at = shownOn_->mapTo(shownOn_->window(), QPoint(0, 0));
+        const qreal ratio = image_.devicePixelRatio();
+        return {image, QPointF(at.x() * ratio, at.y() * ratio).toPoint()};
     }
 
-    // The bounds of the pixels that differ from the ones kept, in the window's
-    // coordinates.
-    QRect ChangedPart(const Kept& k) const {
-        if (!image_.rect().contains(k.area)) return Logical(k.area & image_.rect());  // resized meanwhile
-        return Logical(ChangedPixels(k));
-    }
-    QRect ChangedPixels(const Kept& k) const {
-        const QRect& r = k.area;
-        int top = -1, bottom = -1, left = r.right() + 1, right = r.left() - 1;
-        for (int y = 0; y < r.height(); ++y) {
-            const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(r.top() + y)) + r.left();
-            const auto* was = reinterpret_cast<const QRgb*>(k.pixels.constScanLine(y));
-            if (std::memcmp(now, was, sizeof(QRgb) * static_cast<size_t>(r.width())) == 0) continue;
-            const QRgb* first = std::mismatch(now, now + r.width(), was).first;
-            int last = r.width() - 1;
+    // The bounds of the pixels of an area that differ from the ones shown, in the
+    // window's coordinates.
+    QRect ChangedPart(const QRect& area, const Shown& shown) const {
+        if (!shown.image || !shown.image->rect().contains(area.translated(shown.origin))) return Logical(area);
+        int top = -1, bottom = -1, left = area.right() + 1, right = area.left() - 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* now = reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + area.left();
+            const auto* was = reinterpret_cast<const QRgb*>(shown.image->constScanLine(y + shown.origin.y())) +
+                              area.left() + shown.origin.x();
+            if (std::memcmp(now, was, sizeof(QRgb) * static_cast<size_t>(area.width())) == 0) continue;
+            const QRgb* first = std::mismatch(now, now + area.width(), was).first;
+            int last = area.width() - 1;
             while (now[last] == was[last]) --last;
-            if (top < 0) top = r.top() + y;
-            bottom = r.top() + y;
-            left = std::min(left, r.left() + static_cast<int>(first - now));
-            right = std::max(right, r.left() + last);
+            if (top < 0) top = y;
+            bottom = y;
+            left = std::min(left, area.left() + static_cast<int>(first - now));
+            right = std::max(right, area.left() + last);
         }
-        return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        return top < 0 ? QRect() : Logical(QRect(QPoint(left, top), QPoint(right, bottom)));
     }
 
     const QImage& image_;  // 32 bits a pixel
@@ -203,8 +217,7 @@ private:
     QPointer<QWidget> shownOn_;
     QRegion clip_;
     QRegion filled_;
-    std::vector<Kept> kept_;
-    QRegion keptArea_;
+    QRegion drawn_;  // by text, icons and fills of less than the window
 };
 
 }  // namespace
