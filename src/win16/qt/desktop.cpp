@@ -1,8 +1,11 @@
 #include "qt/desktop.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "driver/desktop.h"
 #include "qt/accessibility.h"
@@ -40,7 +43,11 @@ void MakeApplication(int& argc, char** argv) {
     // and programs started from here do not inherit the choice.
     const bool chosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!chosen) qputenv("QT_XCB_NO_MITSHM", "1");
+    // The window's first size needs the menu bar's font, and so the desktop's font
+    // configuration: it is read meanwhile, while the toolkit connects to the display.
+    std::thread fonts([] { FcInit(); });
     new QApplication(argc, argv);
+    fonts.join();
     if (!chosen) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setQuitOnLastWindowClosed(false);
     InstallIdleSource();
