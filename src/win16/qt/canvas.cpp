@@ -77,7 +77,19 @@ public:
         QRegion changed = filled_;
         const Shown shown = ShownPixels();
         for (const QRect& area : drawn_) changed += ChangedPart(Pixels(area), shown);
-        if (!changed.isEmpty()) shownOn_->update(changed);
+        if (changed.isEmpty()) return;
+        // The toolkit copies each part of its window image it sends to the display
+        // into a buffer that it keeps at the largest size it ever needed; only the
+        // whole image goes without it. A change of much of the window so shows all of
+        // it, the frame's own parts too (its update alone leaves out the area drawn
+        // here), and the buffer stays the size of a tick's digits.
+        QWidget* window = shownOn_->window();
+        if (Area(changed) * 4 > qint64(window->width()) * window->height()) {
+            window->update();
+            shownOn_->update();
+        } else {
+            shownOn_->update(changed);
+        }
     }
 
     void Fill(const RECT& rect, COLORREF colour) override {
@@ -158,6 +170,12 @@ private:
         const QImage* image = nullptr;
         QPoint origin;
     };
+
+    static qint64 Area(const QRegion& region) {
+        qint64 area = 0;
+        for (const QRect& r : region) area += qint64(r.width()) * r.height();
+        return area;
+    }
 
     // The image in the window's coordinates; its pixels may be denser.
     QRect Bounds() const { return QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()); }
