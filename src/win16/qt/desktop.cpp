@@ -1,6 +1,7 @@
 #include "qt/desktop.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <cstdlib>
@@ -43,6 +44,10 @@ void MakeApplication(int& argc, char** argv) {
     // and programs started from here do not inherit the choice.
     const bool chosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!chosen) qputenv("QT_XCB_NO_MITSHM", "1");
+    // The program's threads are a few helpers of short work (the font configuration
+    // below, the window's icon): they share the one heap rather than each keep an
+    // arena of its own, and the pages left free in it.
+    mallopt(M_ARENA_MAX, 1);
     // The window's first size needs the menu bar's font, and so the desktop's font
     // configuration: it is read meanwhile, while the toolkit connects to the display.
     std::thread fonts([] { FcInit(); });
