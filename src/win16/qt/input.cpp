@@ -159,8 +159,12 @@ bool HandleMouse(QWidget* receiver, WidgetPeer* w, QMouseEvent* e) {
 class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->isSinglePointEvent())
-            lastPointer = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
+        // A pointer the toolkit has not seen yet is at infinity (an entry sent when a box
+        // opens before the first move): the last position stays.
+        if (event->isSinglePointEvent()) {
+            const QPointF at = static_cast<QSinglePointEvent*>(event)->globalPosition();
+            if (qIsFinite(at.x()) && qIsFinite(at.y())) lastPointer = at.toPoint();
+        }
         switch (event->type()) {
             case QEvent::ShortcutOverride:
                 // Taking the key as a plain key keeps the toolkit's mnemonics and shortcuts
