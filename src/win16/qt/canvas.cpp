@@ -202,8 +202,7 @@ private:
         QBackingStore* store = shownOn_->backingStore();
         if (!store || store->size() != shownOn_->window()->size()) return {};
         const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
-        if (!image || image->depth() != 32 || image->devicePixelRatio() != image_.devicePixelRatio())
-            return {};
+        if (!image || image->depth() != 32 || image->devicePixelRatio() != image_.devicePixelRatio()) return {};
         const QPoint at = shownOn_->mapTo(shownOn_->window(), QPoint(0, 0));
         const qreal ratio = image_.devicePixelRatio();
         return {image, QPointF(at.x() * ratio, at.y() * ratio).toPoint()};
